@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The whole test run: installs what is missing, starts the database servers on loopback, builds
+# and runs every test, then builds and runs them again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The servers are stopped whatever happens.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/setup.sh || { echo "setup failed"; exit 1; }
+
+work=$(mktemp -d /tmp/brackwen-test.XXXXXX)
+chmod 755 "$work"
+cleanup() {
+  bash scripts/test-env.sh stop "$work" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+bash scripts/test-env.sh start "$work" || { echo "could not start the test databases"; exit 1; }
+# shellcheck disable=SC1091
+source "$work/env.sh"
+export BRACKWEN_REQUIRE_DATABASES=1
+
+passed=0
+failed=0
+status=0
+run_suite() {
+  local dir=$1
+  shift
+  if ! bash scripts/build.sh "$dir" "$@"; then
+    echo "build of $dir failed"
+    failed=$((failed + 1))
+    status=1
+    return
+  fi
+  local log="$work/ctest-$(basename "$dir").log"
+  (cd "$dir" && ctest --output-on-failure -j 2 --timeout 600) 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  [ "$rc" -eq 0 ] || status=1
+  local line
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    local total fail
+    fail=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + total - fail))
+    failed=$((failed + fail))
+  else
+    failed=$((failed + 1))
+    status=1
+  fi
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DBRACKWEN_SANITIZE=ON
+
+echo
+echo "$passed passed, $failed failed"
+exit $status

@@ -1,0 +1,56 @@
+#include "datasource/odbc.h"
+
+#include "diag/fatal.h"
+
+namespace brackwen {
+
+void OdbcHandle::Free() {
+  if (handle_ != SQL_NULL_HANDLE) {
+    SQLFreeHandle(type_, handle_);
+    handle_ = SQL_NULL_HANDLE;
+  }
+}
+
+OdbcHandles::~OdbcHandles() { CloseDataSource(*this); }
+
+bool FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle, std::string& state,
+                     std::string& message) {
+  if (handle == SQL_NULL_HANDLE) return false;
+  SQLCHAR sqlstate[6] = {};
+  SQLINTEGER native = 0;
+  SQLCHAR text[5000];
+  SQLSMALLINT length = 0;
+  SQLRETURN rc = SQLGetDiagRec(type, handle, 1, sqlstate, &native, text, sizeof text, &length);
+  if (!OdbcSucceeded(rc)) return false;
+  if (length < 0) length = 0;
+  if (length > 4999) length = 4999;
+  state.assign(reinterpret_cast<char*>(sqlstate), 5);
+  state.resize(state.find('\0') == std::string::npos ? 5 : state.find('\0'));
+  message.assign(reinterpret_cast<char*>(text), length);
+  return true;
+}
+
+void CheckOdbc(RunState& run, SQLRETURN rc, const OdbcHandle& handle, std::string_view activity) {
+  if (OdbcSucceeded(rc)) return;
+  std::string state, message;
+  if (FirstDiagnostic(handle.type(), handle.get(), state, message)) {
+    run.ui.Tell("ODBC Error (State " + state + ")", message, Icon::kError);
+  } else {
+    run.ui.Tell("ODBC Error",
+                "Error while " + std::string(activity) + "\n(no details available)",
+                Icon::kError);
+  }
+  throw FatalExit(1);
+}
+
+void CloseDataSource(OdbcHandles& odbc) {
+  odbc.StatementHandle.Free();
+  if (odbc.Connected) {
+    SQLDisconnect(odbc.ConnectionHandle.get());
+    odbc.Connected = false;
+  }
+  odbc.ConnectionHandle.Free();
+  odbc.EnvironmentHandle.Free();
+}
+
+}  // namespace brackwen

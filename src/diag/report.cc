@@ -1,0 +1,83 @@
+#include "diag/report.h"
+
+#include "diag/fatal.h"
+
+namespace brackwen {
+namespace {
+
+// Replaces each "%s" of `format` with the next of `args`.
+std::string Fill(std::string_view format, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && arg != args.end()) {
+      out += *arg++;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+std::string Message(unsigned code, std::string_view name, std::string_view value,
+                    std::string_view path) {
+  switch (code) {
+    case 0: return Fill("cannot open file %s%s\n", {path, value});
+    case 1: return Fill("`:' or `:=' expected after attribute name `%s'\n", {name});
+    case 2: return Fill("unexpected eof while reading attribute `%s'\n", {name});
+    case 3: return Fill("attribute `%s' has only one value `%s'\n", {name, value});
+    case 4: return Fill("bad value of `%s' for attribute `%s'\n", {value, name});
+    case 5: return Fill("multiple attributes with name `%s'\n", {name});
+    case 8: return "unable to allocate sufficient memory\n";
+    case 9: return Fill("too many values for attribute `%s' (max %s)\n", {name, value});
+    case 10: return Fill("bad number of discrete values for attribute `%s'\n", {name});
+    case 11: return Fill("target attribute `%s' not found\n", {name});
+    case 13: return "overlength name: check data file formats\n";
+    case 14: return "unexpected end of file\n";
+    case 15: return Fill("missing name or value before `%s'\n", {value});
+    case 16: return Fill("bad date `%s' for attribute `%s'\n", {value, name});
+    case 17: return Fill("bad time `%s' for attribute `%s'\n", {value, name});
+    case 18: return Fill("bad timestamp `%s' for attribute `%s'\n", {value, name});
+    case 19: return Fill("unknown attribute name `%s'\n", {name});
+    default: return {};
+  }
+}
+
+}  // namespace
+
+bool IsFatalError(unsigned code) {
+  return code == 0 || code == 8 || code == 10 || code == 11 || code == 13;
+}
+
+std::string FormatError(const RunState& run, unsigned code, std::string_view name,
+                        std::string_view value) {
+  std::string text;
+  if (code != 0 && code != 8 && code != 30) {
+    if (run.CurrentStep == 3) {
+      text = "Record " + std::to_string(run.PositionCount) + ":\n";
+    } else {
+      text = "Line " + std::to_string(run.PositionCount) + " of `" + run.CurrentFilePath + "':\n";
+    }
+  }
+  text += Message(code, name, value, run.CurrentFilePath);
+  return text;
+}
+
+void ReportError(RunState& run, unsigned code, std::string_view name, std::string_view value) {
+  if (run.ErrorCount >= ERROR_LIMIT) {
+    if (IsFatalError(code)) throw FatalExit(1);
+    return;
+  }
+  run.ui.Tell("Error", FormatError(run, code, name, value), Icon::kError);
+  if (IsFatalError(code)) throw FatalExit(1);
+  if (++run.ErrorCount == ERROR_LIMIT) {
+    Subject subject{.topic = Topic::kErrorLimit};
+    if (!run.ui.AskYesNo(subject, "Error Limit",
+                         "Error message limit reached.\nDo you wish to continue?", Icon::kNone)) {
+      throw FatalExit(1);
+    }
+  }
+}
+
+}  // namespace brackwen

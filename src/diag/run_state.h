@@ -1,0 +1,25 @@
+// The state that the stages of one import share. Each test builds its own.
+#ifndef BRACKWEN_DIAG_RUN_STATE_H_
+#define BRACKWEN_DIAG_RUN_STATE_H_
+
+#include <string>
+
+#include "ui/ui.h"
+
+namespace brackwen {
+
+struct RunState {
+  explicit RunState(Ui& ui) : ui(ui) {}
+
+  Ui& ui;                     // every question and message goes through it
+  std::string FileStem;       // the names file's name without directory and ".names"
+  std::string CurrentFilePath;  // FileStem plus the extension of the file opened last
+  std::string ProgramDirectory;  // where the help document is looked for
+  int CurrentStep = 0;        // 0 to 3 while the import runs, 4 when all rows are written
+  long PositionCount = 1;     // line of the names file, or record of the data file
+  int ErrorCount = 0;         // non-fatal errors reported so far
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_DIAG_RUN_STATE_H_

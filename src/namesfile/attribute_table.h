@@ -1,0 +1,47 @@
+// The attributes of the names file, filled once by ReadNamesFile.
+#ifndef BRACKWEN_NAMESFILE_ATTRIBUTE_TABLE_H_
+#define BRACKWEN_NAMESFILE_ATTRIBUTE_TABLE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brackwen {
+
+// AttributeFlags; the reader sets one of them, or none.
+inline constexpr unsigned char ATT_IGNORE = 1;      // "ignore" and "label"
+inline constexpr unsigned char ATT_DISCRETE = 4;    // "discrete N": values learnt from the data
+inline constexpr unsigned char ATT_DATE = 16;
+inline constexpr unsigned char ATT_TIME = 32;
+inline constexpr unsigned char ATT_TIMESTAMP = 64;
+
+struct Attribute {
+  std::string AttributeName;
+  unsigned char AttributeFlags = 0;
+  // Slots 1..ValueCount are in use: slot 1 is "N/A", the values start at slot 2. Slot 0 holds
+  // nothing. Empty for an attribute without values.
+  std::vector<std::string> ValueList;
+  int ValueCount = 0;
+  // For "discrete N": N + 1, the highest slot that a collected value may take.
+  int DiscreteLimit = 0;
+};
+
+struct AttributeTable {
+  // Attributes[1..AttributeCount()]; Attributes[0] is never an attribute.
+  std::vector<Attribute> Attributes = std::vector<Attribute>(1);
+  int TargetAttribute = 0;
+  // Day number of the timestamp base; 0 until the first "timestamp" attribute is read.
+  int TimestampOriginDay = 0;
+
+  int AttributeCount() const { return static_cast<int>(Attributes.size()) - 1; }
+  Attribute& operator[](int i) { return Attributes[i]; }
+  const Attribute& operator[](int i) const { return Attributes[i]; }
+};
+
+// The first index in first..last of `list` whose string equals `text` byte for byte, or
+// first - 1 when none does (an empty range included).
+int FindString(std::string_view text, const std::vector<std::string>& list, int first, int last);
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_NAMESFILE_ATTRIBUTE_TABLE_H_

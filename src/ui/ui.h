@@ -1,0 +1,108 @@
+// The user-interface layer: every operation through which the import talks to its user.
+//
+// The logic never prints and never reads a terminal; it calls these operations, and a front end
+// (terminal, unattended, desktop, or the scripted one of the tests) decides how they look.
+// Every question carries a Subject that says what it is about, so a front end can answer it
+// from command-line options without reading its text.
+#ifndef BRACKWEN_UI_UI_H_
+#define BRACKWEN_UI_UI_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brackwen {
+
+enum class Icon { kNone, kError, kWarning, kInformation };
+
+// What a question is about.
+enum class Topic {
+  kOther,
+  kDataFileExists,  // "Data file already exists\nContinue?"
+  kErrorLimit,      // "Error message limit reached.\nDo you wish to continue?"
+  kNamesFile,       // choosing the names file
+  kDataSource,      // choosing the data source
+  kColumnChoice,    // the column for `attribute`
+  kStopSelecting,   // "Would you like to stop now?" after a cancelled column choice
+  kKeyProposal,     // may `column` of `table` be its key, equal to the same-named main column
+  kKeyColumn,       // the key column of `table`; `column` is the column that leads into it
+  kEqualColumn,     // the column that key `column` of `table` must equal
+  kSeeStatement,    // "Would you like to see or\nedit the SQL statement?"
+  kEditStatement,   // the statement editor
+};
+
+// One column offered in a list, as the catalog names it.
+struct ColumnRef {
+  std::string table;
+  std::string column;
+};
+
+struct Subject {
+  Topic topic = Topic::kOther;
+  std::string attribute;  // kColumnChoice, kStopSelecting
+  std::string table;      // kKeyProposal, kKeyColumn, kEqualColumn
+  std::string column;     // see Topic
+  // For list questions: the columns behind the lines, in the same order as the lines.
+  std::vector<ColumnRef> candidates;
+};
+
+// Outcome of a list question.
+struct Choice {
+  enum Kind { kChosen, kNoSelection, kCancelled };
+  Kind kind = kCancelled;
+  std::size_t index = 0;  // position of the chosen line when kind is kChosen
+};
+
+// A data source known to the driver manager.
+struct DataSourceEntry {
+  std::string name;    // the DSN
+  std::string driver;  // its driver's description
+};
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  // A Yes/No box. True only for an explicit Yes.
+  virtual bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
+                        Icon icon) = 0;
+
+  // A box with an OK button; returns when the user has seen it.
+  virtual void Tell(std::string_view caption, std::string_view text, Icon icon) = 0;
+
+  // One item of `lines` (not sorted, single selection) under `title`. The caller shows any
+  // prompt first with Tell and owns the loop around kNoSelection and kCancelled.
+  virtual Choice ChooseItem(const Subject& subject, std::string_view title,
+                            const std::vector<std::string>& lines) = 0;
+
+  // An editor on `text` holding at most `limit` characters. Nothing on Cancel.
+  virtual std::optional<std::string> EditText(const Subject& subject, std::string_view title,
+                                              std::string_view text, std::size_t limit) = 0;
+
+  // The path of an existing file, or nothing when the user gives up. `filter_name` is shown,
+  // `pattern` limits the list, and a name typed without an extension gets `default_extension`.
+  virtual std::optional<std::string> ChooseFile(const Subject& subject,
+                                                std::string_view filter_name,
+                                                std::string_view pattern,
+                                                std::string_view default_extension) = 0;
+
+  // Opens a document with the desktop's opener (or shows it). False when it cannot be opened.
+  virtual bool OpenDocument(const std::string& path) = 0;
+
+  // The run's progress: the current step (0 to 4) and, from step 3 on, the records written.
+  // `immediate` asks for the repaint at once rather than at the next chance.
+  virtual void ShowProgress(int step, long records, bool immediate) = 0;
+
+  // A connection string for the data source, or nothing when the user cancels. The default
+  // offers `known` and a typed connection string or an SQLite file through the operations above.
+  virtual std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known);
+
+  // The import is over; the front end closes its window.
+  virtual void Close() = 0;
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_UI_UI_H_
