@@ -9,8 +9,8 @@
 namespace brackwen {
 
 // AttributeFlags; the reader sets one of them, or none.
-inline constexpr unsigned char ATT_IGNORE = 1;      // "ignore" and "label"
-inline constexpr unsigned char ATT_DISCRETE = 4;    // "discrete N": values learnt from the data
+inline constexpr unsigned char ATT_IGNORE = 1;    // "ignore" and "label"
+inline constexpr unsigned char ATT_DISCRETE = 4;  // "discrete N": values learnt from the data
 inline constexpr unsigned char ATT_DATE = 16;
 inline constexpr unsigned char ATT_TIME = 32;
 inline constexpr unsigned char ATT_TIMESTAMP = 64;
