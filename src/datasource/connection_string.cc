@@ -39,24 +39,33 @@ std::string ConnectionValue(std::string_view value) {
 std::string DsnConnectionString(std::string_view dsn) { return "DSN=" + ConnectionValue(dsn); }
 
 std::string SqliteConnectionString(std::string_view path) {
-  return "Driver=SQLite3;Database=" + ConnectionValue(path) + ";NoCreat=1;StepAPI=1";
+  // The SQLite3 driver reads a value up to the next ';' and knows no braces, so the path goes
+  // as it is. A path holding ';' cannot be named to it at all: in braces it fails to open
+  // ("{/a" is no file) rather than opening the file whose name ends at the ';'.
+  std::string value(path);
+  if (path.find(';') != std::string_view::npos) value = "{" + value + "}";
+  return "Driver=SQLite3;Database=" + value + ";NoCreat=1;StepAPI=1";
 }
 
 std::string HidePasswords(std::string_view connection) {
   std::string out;
   std::size_t i = 0;
   while (i < connection.size()) {
+    std::size_t semicolon = connection.find(';', i);
     std::size_t eq = connection.find('=', i);
-    if (eq == std::string_view::npos) {
-      out += connection.substr(i);
-      break;
+    if (eq == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < eq)) {
+      // An attribute without a value: nothing to hide.
+      std::size_t end = semicolon == std::string_view::npos ? connection.size() : semicolon + 1;
+      out += connection.substr(i, end - i);
+      i = end;
+      continue;
     }
     std::string_view key = Trim(connection.substr(i, eq - i));
     out += connection.substr(i, eq + 1 - i);
-    // The value runs to the next ';', or is a braced value that may hold ';'.
+    // The value runs to the next ';', or is a braced value that may hold ';' and "}}".
     std::size_t j = eq + 1;
     while (j < connection.size() && connection[j] == ' ') ++j;
-    std::size_t end;
+    std::size_t end = j;
     if (j < connection.size() && connection[j] == '{') {
       end = j + 1;
       while (end < connection.size()) {
@@ -70,10 +79,8 @@ std::string HidePasswords(std::string_view connection) {
         }
         ++end;
       }
-      end = connection.find(';', end);
-    } else {
-      end = connection.find(';', eq + 1);
     }
+    end = connection.find(';', end);
     if (end == std::string_view::npos) end = connection.size();
     if (EqualsFolded(key, "PWD") || EqualsFolded(key, "Password")) {
       out += "***";

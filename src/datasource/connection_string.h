@@ -15,7 +15,8 @@ std::string ConnectionValue(std::string_view value);
 std::string DsnConnectionString(std::string_view dsn);
 
 // An SQLite database file through Debian's SQLite3 driver: a missing file is an error rather
-// than a new empty database, and rows are stepped instead of loaded whole.
+// than a new empty database, and rows are stepped instead of loaded whole. That driver cannot be
+// given a path holding ';'; such a path yields a string that fails to connect.
 std::string SqliteConnectionString(std::string_view path);
 
 // The connection string with the value of every PWD= and Password= attribute replaced by

@@ -13,8 +13,7 @@ void OdbcHandle::Free() {
 
 OdbcHandles::~OdbcHandles() { CloseDataSource(*this); }
 
-bool FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle, std::string& state,
-                     std::string& message) {
+bool FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle, std::string& state, std::string& message) {
   if (handle == SQL_NULL_HANDLE) return false;
   SQLCHAR sqlstate[6] = {};
   SQLINTEGER native = 0;
@@ -36,8 +35,7 @@ void CheckOdbc(RunState& run, SQLRETURN rc, const OdbcHandle& handle, std::strin
   if (FirstDiagnostic(handle.type(), handle.get(), state, message)) {
     run.ui.Tell("ODBC Error (State " + state + ")", message, Icon::kError);
   } else {
-    run.ui.Tell("ODBC Error",
-                "Error while " + std::string(activity) + "\n(no details available)",
+    run.ui.Tell("ODBC Error", "Error while " + std::string(activity) + "\n(no details available)",
                 Icon::kError);
   }
   throw FatalExit(1);
