@@ -19,10 +19,12 @@ struct Attribute {
   std::string AttributeName;
   unsigned char AttributeFlags = 0;
   // Slots 1..ValueCount are in use: slot 1 is "N/A", the values start at slot 2. Slot 0 holds
-  // nothing. Empty for an attribute without values.
+  // nothing. Empty for an attribute without values; otherwise it holds exactly ValueCount + 1
+  // slots, so a value is added with push_back and ++ValueCount ("discrete N" starts with slots 0
+  // and 1 only and grows as values are met).
   std::vector<std::string> ValueList;
   int ValueCount = 0;
-  // For "discrete N": N + 1, the highest slot that a collected value may take.
+  // For "discrete N": N + 1, the highest slot that a collected value may take. 0 otherwise.
   int DiscreteLimit = 0;
 };
 
@@ -41,6 +43,9 @@ struct AttributeTable {
 // The first index in first..last of `list` whose string equals `text` byte for byte, or
 // first - 1 when none does (an empty range included).
 int FindString(std::string_view text, const std::vector<std::string>& list, int first, int last);
+
+// The index of the first attribute named `name` byte for byte, or 0 when there is none.
+int FindAttribute(const AttributeTable& table, std::string_view name);
 
 }  // namespace brackwen
 
