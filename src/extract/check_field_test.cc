@@ -1,0 +1,190 @@
+#include "extract/check_field.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/scripted_ui.h"
+
+namespace brackwen {
+namespace {
+
+// Attribute numbers in the table that Fixture builds.
+enum { CONTINUOUS = 1, IGNORED, COLOUR, DISCRETE2, DATE, TIME, TIMESTAMP };
+
+class CheckFieldTest : public ::testing::Test {
+ protected:
+  CheckFieldTest() : run(ui) {
+    run.CurrentStep = 3;
+    run.PositionCount = 7;
+    Add("c", 0);
+    Add("ig", ATT_IGNORE);
+    Add("colour", 0, {"red", "dark red", "a,b"});
+    Attribute& d = Add("d2", ATT_DISCRETE);
+    d.DiscreteLimit = 3;
+    Add("dt", ATT_DATE);
+    Add("tm", ATT_TIME);
+    Add("ts", ATT_TIMESTAMP);
+    table.TimestampOriginDay = 728021;  // 1 June 1993, the base of a run in 2008
+  }
+
+  Attribute& Add(const std::string& name, unsigned char flags,
+                 std::vector<std::string> values = {}) {
+    Attribute a;
+    a.AttributeName = name;
+    a.AttributeFlags = flags;
+    if (!values.empty() || (flags & ATT_DISCRETE)) {
+      a.ValueList = {"", "N/A"};
+      a.ValueList.insert(a.ValueList.end(), values.begin(), values.end());
+      a.ValueCount = static_cast<int>(a.ValueList.size()) - 1;
+    }
+    table.Attributes.push_back(a);
+    return table.Attributes.back();
+  }
+
+  // The field that `value` (nothing for NULL) becomes.
+  std::string Check(int attribute, std::optional<std::string> value) {
+    field->length = value ? value->size() : 0;
+    if (value) value->copy(field->text, value->size());
+    field->text[field->length] = '\0';
+    CheckField(run, table, attribute, *field, !value);
+    EXPECT_EQ(std::strlen(field->text), field->length);
+    return std::string(field->view());
+  }
+
+  // The error texts shown since the last call.
+  std::vector<std::string> TakeErrors() {
+    std::vector<std::string> out;
+    for (const auto& e : ui.events) {
+      if (e.kind == "tell") out.push_back(e.text);
+    }
+    ui.events.clear();
+    run.ErrorCount = 0;  // keeps the error limit out of the way
+    return out;
+  }
+
+  ScriptedUi ui;
+  RunState run;
+  AttributeTable table;
+  std::unique_ptr<FieldBuffer> field = std::make_unique<FieldBuffer>();
+};
+
+std::string Bad(const std::string& message) { return "Record 7:\n" + message + "\n"; }
+
+TEST_F(CheckFieldTest, ValuesBecomeTheirFields) {
+  struct Case {
+    int attribute;
+    std::optional<std::string> fetched;
+    std::string written;
+    std::string error;  // the whole message, or empty
+  };
+  const Case cases[] = {
+      // Unknown and not applicable, for every kind of attribute.
+      {CONTINUOUS, std::nullopt, "?", ""},
+      {IGNORED, "", "?", ""},
+      {COLOUR, "?", "?", ""},
+      {DATE, "?", "?", ""},
+      {CONTINUOUS, "N/A", "N/A", ""},
+      {TIMESTAMP, "N/A", "N/A", ""},
+      {DISCRETE2, "N/A", "N/A", ""},
+      // Ignored and label values: escaped, never checked.
+      {IGNORED, "a,b", "a\\,b", ""},
+      {IGNORED, "a,,b", "a\\,\\,b", ""},
+      {IGNORED, "x.y:z", "x\\.y\\:z", ""},
+      {IGNORED, "a|b", "a\\|b", ""},
+      {IGNORED, ".,:|", "\\.\\,\\:\\|", ""},
+      {IGNORED, "a\\b", "a\\b", ""},
+      {IGNORED, "a\\,b", "a\\\\,b", ""},
+      // Continuous values: one number from the first character to the last.
+      {CONTINUOUS, "1.5", "1.5", ""},
+      {CONTINUOUS, "-2e3", "-2e3", ""},
+      {CONTINUOUS, " 7", " 7", ""},
+      {CONTINUOUS, "7 ", "7 ", Bad("bad value of `7 ' for attribute `c'")},
+      {CONTINUOUS, "1,5", "1,5", Bad("bad value of `1,5' for attribute `c'")},
+      {CONTINUOUS, "abc", "abc", Bad("bad value of `abc' for attribute `c'")},
+      {CONTINUOUS, " ", " ", Bad("bad value of ` ' for attribute `c'")},
+      // Listed values: exact, case-sensitive, escaped whether found or not.
+      {COLOUR, "red", "red", ""},
+      {COLOUR, "dark red", "dark red", ""},
+      {COLOUR, "a,b", "a\\,b", ""},
+      {COLOUR, "Red", "Red", Bad("bad value of `Red' for attribute `colour'")},
+      {COLOUR, "red.", "red\\.", Bad("bad value of `red.' for attribute `colour'")},
+      // Dates are cut to their first ten characters; the message shows the cut text.
+      {DATE, "2008-05-29 10:11:12", "2008-05-29", ""},
+      {DATE, "2008/05/29", "2008/05/29", ""},
+      {DATE, "29.05.2008", "29.05.2008", Bad("bad date `29.05.2008' for attribute `dt'")},
+      {DATE, "2008-02-30 00:00:00", "2008-02-30", Bad("bad date `2008-02-30' for attribute `dt'")},
+      {DATE, "2008-5-29", "2008-5-29", Bad("bad date `2008-5-29' for attribute `dt'")},
+      // Times lose the date that the database may put in front; points and colons stay.
+      {TIME, "1899-12-30 14:05:00", "14:05:00", ""},
+      {TIME, "14:05:00", "14:05:00", ""},
+      {TIME, "1899-12-30 25:05:00", "25:05:00", Bad("bad time `25:05:00' for attribute `tm'")},
+      {TIME, "14:05", "14:05", Bad("bad time `14:05' for attribute `tm'")},
+      {TIME, "1899-12-30 14:05:00.000", "1899-12-30 14:05:00.000",
+       Bad("bad time `1899-12-30 14:05:00.000' for attribute `tm'")},
+      // Timestamps: a tab between date and time becomes a space; the time is exactly HH:MM:SS.
+      {TIMESTAMP, "2008-05-29 14:05:00", "2008-05-29 14:05:00", ""},
+      {TIMESTAMP, "2008-05-29\t14:05:00", "2008-05-29 14:05:00", ""},
+      {TIMESTAMP, "2008-05-29   14:05:00", "2008-05-29   14:05:00", ""},
+      {TIMESTAMP, "2008-05-29 14:05:00.000", "2008-05-29 14:05:00.000",
+       Bad("bad timestamp `2008-05-29 14:05:00.000' for attribute `ts'")},
+      {TIMESTAMP, "2008-05-29T14:05:00", "2008-05-29T14:05:00",
+       Bad("bad timestamp `2008-05-29T14:05:00' for attribute `ts'")},
+      {TIMESTAMP, "5000-01-01 00:00:00", "5000-01-01 00:00:00",
+       Bad("bad timestamp `5000-01-01 00:00:00' for attribute `ts'")},
+      // Line breaks inside a value become spaces before anything else looks at it.
+      {IGNORED, "two\r\nlines", "two  lines", ""},
+      {COLOUR, "dark\nred", "dark red", ""},
+      {TIMESTAMP, "2008-05-29\r\n14:05:00", "2008-05-29  14:05:00", ""},
+      {CONTINUOUS, "1.5\n", "1.5 ", Bad("bad value of `1.5 ' for attribute `c'")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "attribute " << c.attribute << " value `" << c.fetched.value_or("NULL") << "'");
+    EXPECT_EQ(Check(c.attribute, c.fetched), c.written);
+    std::vector<std::string> expected;
+    if (!c.error.empty()) expected.push_back(c.error);
+    EXPECT_EQ(TakeErrors(), expected);
+  }
+  EXPECT_EQ(table[COLOUR].ValueCount, 4);  // a fixed list never learns
+}
+
+TEST_F(CheckFieldTest, DiscreteLearnsValuesAndReportsEachOneBeyondItsMaximumOnce) {
+  const std::string too_many = Bad("too many values for attribute `d2' (max 2)");
+  struct Step {
+    std::string fetched, written;
+    bool reported;
+  };
+  const Step steps[] = {
+      {"a", "a", false},       {"b.c", "b\\.c", false}, {"a", "a", false},
+      {"b.c", "b\\.c", false}, {"c", "c", true},        {"c", "c", false},
+      {"d", "d", true},        {"?", "?", false},       {"N/A", "N/A", false},
+      {"d", "d", false},       {"e,f", "e\\,f", true},  {"e,f", "e\\,f", false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.fetched);
+    EXPECT_EQ(Check(DISCRETE2, s.fetched), s.written);
+    EXPECT_EQ(TakeErrors(),
+              s.reported ? std::vector<std::string>{too_many} : std::vector<std::string>{});
+  }
+  const Attribute& d = table[DISCRETE2];
+  ASSERT_EQ(d.ValueCount, 6);
+  EXPECT_EQ(std::vector<std::string>(d.ValueList.begin() + 1, d.ValueList.begin() + 7),
+            (std::vector<std::string>{"N/A", "a", "b.c", "c", "d", "e,f"}));
+}
+
+TEST_F(CheckFieldTest, FullLengthValueEscapedThroughoutFitsItsBuffer) {
+  std::string commas(FIELD_MAX_LENGTH, ',');
+  std::string written = Check(IGNORED, commas);
+  ASSERT_EQ(written.size(), 2 * FIELD_MAX_LENGTH);
+  EXPECT_EQ(written.find_first_not_of("\\,"), std::string::npos);
+  EXPECT_EQ(written.substr(0, 4), "\\,\\,");
+  EXPECT_EQ(Check(DATE, std::string(FIELD_MAX_LENGTH, '2')), "2222222222");
+}
+
+}  // namespace
+}  // namespace brackwen

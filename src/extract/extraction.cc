@@ -1,0 +1,152 @@
+#include "extract/extraction.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diag/fatal.h"
+#include "extract/check_field.h"
+
+namespace brackwen {
+namespace {
+
+constexpr std::size_t LINE_INITIAL_SIZE = 10000;
+constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 18;
+
+// Collects whole lines and hands them to the file in large blocks, so that the file only ever
+// receives complete lines: also when the run ends in the middle of a row, because the
+// destructor passes on what was collected.
+class LineWriter {
+ public:
+  LineWriter(RunState& run, std::FILE* file) : run_(run), file_(file) {
+    buffer_.reserve(OUTPUT_BUFFER_SIZE);
+  }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  ~LineWriter() {
+    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  }
+
+  void Write(const std::string& line) {
+    if (buffer_.size() + line.size() > OUTPUT_BUFFER_SIZE) Flush();
+    if (line.size() > OUTPUT_BUFFER_SIZE) {
+      Put(line.data(), line.size());
+    } else {
+      buffer_.insert(buffer_.end(), line.begin(), line.end());
+    }
+  }
+
+  // Passes everything to the operating system; a failed write ends the run.
+  void Flush() {
+    Put(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    if (std::fflush(file_) != 0) Fail();
+  }
+
+ private:
+  void Put(const char* data, std::size_t size) {
+    if (size != 0 && std::fwrite(data, 1, size, file_) != size) Fail();
+  }
+
+  // A full disk must not end in "Finished!" over a data file that lacks rows.
+  [[noreturn]] void Fail() {
+    buffer_.clear();
+    run_.ui.Tell("Error", "cannot write file " + run_.CurrentFilePath + "\n", Icon::kError);
+    throw FatalExit(1);
+  }
+
+  RunState& run_;
+  std::FILE* file_;
+  std::vector<char> buffer_;
+};
+
+// Reads the text of the current row's column into `field`, cut to FIELD_MAX_LENGTH characters
+// by the fetch; returns whether the value is NULL.
+bool TakeFetchedText(FieldBuffer& field, SQLLEN indicator) {
+  if (indicator == SQL_NULL_DATA) {
+    field.length = 0;
+    field.text[0] = '\0';
+    return true;
+  }
+  // A cut value reports its whole length or SQL_NO_TOTAL: the text in the buffer is what counts.
+  field.length = strnlen(field.text, FIELD_MAX_LENGTH);
+  field.text[field.length] = '\0';
+  return false;
+}
+
+// Unbinds column 1 when the run leaves the extraction by an exception, so that the statement,
+// which outlives this function, never points at the freed field buffer.
+struct UnbindOnExit {
+  OdbcHandle& stmt;
+  ~UnbindOnExit() {
+    if (stmt) SQLFreeStmt(stmt.get(), SQL_UNBIND);
+  }
+};
+
+}  // namespace
+
+void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
+                   const std::string& statement, std::FILE* data_file) {
+  std::string line;
+  line.reserve(LINE_INITIAL_SIZE);
+  auto field = std::make_unique<FieldBuffer>();
+  SQLLEN indicator = 0;
+  LineWriter writer(run, data_file);
+
+  OdbcHandle& stmt = odbc.StatementHandle;
+  stmt.Free();
+  CheckOdbc(run, SQLAllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), stmt.out()), stmt,
+            "allocating statement handle");
+  std::vector<SQLCHAR> sql(statement.begin(), statement.end());
+  sql.push_back('\0');
+  CheckOdbc(run, SQLExecDirect(stmt.get(), sql.data(), SQL_NTS), stmt, "executing query");
+  // Not judged: a result always has a first column, and the fetch reports a broken statement.
+  SQLBindCol(stmt.get(), 1, SQL_C_CHAR, field->text, FIELD_FETCH_SIZE, &indicator);
+  UnbindOnExit unbind{stmt};
+
+  run.PositionCount = 1;
+  run.ui.ShowProgress(run.CurrentStep, 0, true);
+  const int count = table.AttributeCount();
+  for (;;) {
+    SQLRETURN rc = SQLFetch(stmt.get());
+    if (rc == SQL_NO_DATA) break;
+    CheckOdbc(run, rc, stmt, "fetching query results");
+
+    bool is_null = TakeFetchedText(*field, indicator);
+    CheckField(run, table, 1, *field, is_null);
+    bool all_unknown = field->view() == "?";
+    line.assign(field->view());
+    for (int j = 2; j <= count; ++j) {
+      CheckOdbc(run,
+                SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(j), SQL_C_CHAR, field->text,
+                           FIELD_FETCH_SIZE, &indicator),
+                stmt, "fetching results (SQLGetData)");
+      is_null = TakeFetchedText(*field, indicator);
+      CheckField(run, table, j, *field, is_null);
+      all_unknown = all_unknown && field->view() == "?";
+      line += ',';
+      line.append(field->view());
+    }
+    if (all_unknown) continue;
+
+    if (run.PositionCount % 1000 == 1) {
+      run.ui.ShowProgress(run.CurrentStep, run.PositionCount - 1, true);
+    }
+    line += ".\n";
+    writer.Write(line);
+    ++run.PositionCount;
+  }
+  writer.Flush();
+
+  long written = std::max(run.PositionCount - 1, 0L);
+  run.CurrentStep = 4;
+  run.ui.ShowProgress(run.CurrentStep, written, true);
+  run.ui.Tell("Finished!",
+              std::to_string(written) + " records/cases written to " + run.CurrentFilePath,
+              Icon::kInformation);
+  CloseDataSource(odbc);
+}
+
+}  // namespace brackwen

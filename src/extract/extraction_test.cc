@@ -1,0 +1,324 @@
+#include "extract/extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diag/fatal.h"
+#include "ui/scripted_ui.h"
+
+namespace brackwen {
+namespace {
+
+// One database that the extraction is run against.
+struct Database {
+  std::string name;
+  std::string connection;
+  std::string timestamp_type;  // the column type that holds a date and a time
+};
+
+void PrintTo(const Database& db, std::ostream* os) { *os << db.name; }
+
+bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string state, message;
+  FirstDiagnostic(type, handle, state, message);
+  return state + " " + message;
+}
+
+// Connects `odbc` as an import would have done before the extraction.
+void Connect(OdbcHandles& odbc, const std::string& connection) {
+  ASSERT_TRUE(Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, odbc.EnvironmentHandle.out())));
+  SQLSetEnvAttr(odbc.EnvironmentHandle.get(), SQL_ATTR_ODBC_VERSION,
+                reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  ASSERT_TRUE(Ok(
+      SQLAllocHandle(SQL_HANDLE_DBC, odbc.EnvironmentHandle.get(), odbc.ConnectionHandle.out())));
+  std::vector<SQLCHAR> text(connection.begin(), connection.end());
+  text.push_back('\0');
+  SQLRETURN rc = SQLDriverConnect(odbc.ConnectionHandle.get(), nullptr, text.data(), SQL_NTS,
+                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  ASSERT_TRUE(Ok(rc)) << Diagnostic(SQL_HANDLE_DBC, odbc.ConnectionHandle.get());
+  odbc.Connected = true;
+}
+
+// Runs statements on `odbc` outside any import; the first column of the last row of the last
+// statement's result comes back.
+std::string Exec(OdbcHandles& odbc, const std::vector<std::string>& statements) {
+  std::string value;
+  for (const std::string& sql : statements) {
+    OdbcHandle stmt(SQL_HANDLE_STMT);
+    SQLAllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), stmt.out());
+    std::vector<SQLCHAR> text(sql.begin(), sql.end());
+    text.push_back('\0');
+    SQLRETURN rc = SQLExecDirect(stmt.get(), text.data(), SQL_NTS);
+    EXPECT_TRUE(Ok(rc) || rc == SQL_NO_DATA)
+        << sql << ": " << Diagnostic(SQL_HANDLE_STMT, stmt.get());
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt.get(), &columns);
+    while (columns > 0 && Ok(SQLFetch(stmt.get()))) {
+      char buffer[256] = {};
+      SQLLEN indicator = 0;
+      SQLGetData(stmt.get(), 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+      value = buffer;
+    }
+  }
+  return value;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+Attribute MakeAttribute(const std::string& name, unsigned char flags,
+                        std::vector<std::string> values = {}, int discrete_max = 0) {
+  Attribute a;
+  a.AttributeName = name;
+  a.AttributeFlags = flags;
+  if (!values.empty() || (flags & ATT_DISCRETE)) {
+    a.ValueList = {"", "N/A"};
+    a.ValueList.insert(a.ValueList.end(), values.begin(), values.end());
+    a.ValueCount = static_cast<int>(a.ValueList.size()) - 1;
+    a.DiscreteLimit = discrete_max + 1;
+  }
+  return a;
+}
+
+class ExtractionTest : public ::testing::TestWithParam<Database> {
+ protected:
+  ExtractionTest() : run(ui) {
+    run.CurrentStep = 3;
+    run.CurrentFilePath = "shop.data";
+    table.TimestampOriginDay = 728021;  // 1 June 1993, the base of a run in 2008
+  }
+
+  void SetUp() override {
+    Connect(setup, GetParam().connection);
+    Exec(setup, {"DROP TABLE IF EXISTS shop"});
+  }
+
+  void Define(std::vector<Attribute> attributes) {
+    for (Attribute& a : attributes) table.Attributes.push_back(std::move(a));
+  }
+
+  // Runs the extraction of `statement` on a connection of its own into a fresh data file.
+  // Whatever it throws comes back after the file is closed.
+  void Extract(const std::string& statement) {
+    OdbcHandles odbc;
+    Connect(odbc, GetParam().connection);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    try {
+      RunExtraction(run, odbc, table, statement, file);
+    } catch (...) {
+      std::fclose(file);
+      throw;
+    }
+    std::fclose(file);
+    EXPECT_FALSE(odbc.ConnectionHandle) << "the data source stays open";
+  }
+
+  std::string DataFile() { return ReadFile(path); }
+
+  // Every "tell" and "ask" but the closing one.
+  std::vector<std::string> Errors() {
+    std::vector<std::string> out = ui.Messages();
+    if (!out.empty() && out.back().starts_with("Finished!")) out.pop_back();
+    return out;
+  }
+
+  ScriptedUi ui;
+  RunState run;
+  AttributeTable table;
+  OdbcHandles setup;
+  std::string path = ::testing::TempDir() + "brackwen_extraction.data";
+};
+
+TEST_P(ExtractionTest, WritesEveryKindEscapedAndDropsUnknownRows) {
+  Exec(setup, {"CREATE TABLE shop (id INTEGER, c DOUBLE PRECISION, ig VARCHAR(200), "
+               "colour VARCHAR(50), d2 VARCHAR(50), dt DATE, tm TIME, ts " +
+                   GetParam().timestamp_type + ")",
+               "INSERT INTO shop VALUES (1, 5.25, 'x.y:z|w', 'dark red', 'new,old', "
+               "'2008-05-29', '14:05:00', '2008-05-29 14:05:00')",
+               "INSERT INTO shop VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+               "INSERT INTO shop VALUES (3, NULL, '', '?', '?', NULL, NULL, NULL)",
+               "INSERT INTO shop VALUES (4, -2.5, NULL, 'red', 'N/A', NULL, NULL, NULL)",
+               "INSERT INTO shop VALUES (5, NULL, 'line\nbreak', NULL, 'new,old', "
+               "'1999-12-31', '00:00:01', '1999-12-31 23:59:59')"});
+  Define({MakeAttribute("c", 0), MakeAttribute("ig", ATT_IGNORE),
+          MakeAttribute("colour", 0, {"red", "dark red"}), MakeAttribute("d2", ATT_DISCRETE, {}, 2),
+          MakeAttribute("dt", ATT_DATE), MakeAttribute("tm", ATT_TIME),
+          MakeAttribute("ts", ATT_TIMESTAMP)});
+
+  Extract("SELECT c, ig, colour, d2, dt, tm, ts FROM shop ORDER BY id");
+
+  EXPECT_EQ(DataFile(),
+            "5.25,x\\.y\\:z\\|w,dark red,new\\,old,2008-05-29,14:05:00,2008-05-29 14:05:00.\n"
+            "-2.5,?,red,N/A,?,?,?.\n"
+            "?,line break,?,new\\,old,1999-12-31,00:00:01,1999-12-31 23:59:59.\n");
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(ui.Messages().back(), "Finished!: 3 records/cases written to shop.data");
+  EXPECT_EQ(ui.events.back().icon, Icon::kInformation);
+  EXPECT_EQ(run.CurrentStep, 4);
+  EXPECT_EQ(run.PositionCount, 4);
+  EXPECT_EQ(table[4].ValueCount, 2);  // "new,old" learnt once
+}
+
+TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
+  Exec(setup, {"CREATE TABLE shop (id INTEGER, c VARCHAR(30), colour VARCHAR(30), "
+               "d1 VARCHAR(30), dt VARCHAR(30), tm VARCHAR(30), ts VARCHAR(30))",
+               "INSERT INTO shop VALUES (1, NULL, NULL, NULL, NULL, NULL, NULL)",
+               "INSERT INTO shop VALUES (2, '1,5', 'Red', 'a', '2008-05-29', NULL, NULL)",
+               "INSERT INTO shop VALUES (3, '', '', '', '', '', '')",
+               "INSERT INTO shop VALUES (4, NULL, NULL, 'b', '2008-02-30 10:00:00', "
+               "'1899-12-30 24:00:00', NULL)",
+               "INSERT INTO shop VALUES (5, NULL, NULL, 'c', NULL, NULL, "
+               "'2008-05-29 14:05:00.000')"});
+  Define({MakeAttribute("c", 0), MakeAttribute("colour", 0, {"red"}),
+          MakeAttribute("d1", ATT_DISCRETE, {}, 1), MakeAttribute("dt", ATT_DATE),
+          MakeAttribute("tm", ATT_TIME), MakeAttribute("ts", ATT_TIMESTAMP)});
+
+  Extract("SELECT c, colour, d1, dt, tm, ts FROM shop ORDER BY id");
+
+  EXPECT_EQ(DataFile(),
+            "1,5,Red,a,2008-05-29,?,?.\n"
+            "?,?,b,2008-02-30,24:00:00,?.\n"
+            "?,?,c,?,?,2008-05-29 14:05:00.000.\n");
+  EXPECT_EQ(Errors(), (std::vector<std::string>{
+                          "Error: Record 1:\nbad value of `1,5' for attribute `c'\n",
+                          "Error: Record 1:\nbad value of `Red' for attribute `colour'\n",
+                          "Error: Record 2:\ntoo many values for attribute `d1' (max 1)\n",
+                          "Error: Record 2:\nbad date `2008-02-30' for attribute `dt'\n",
+                          "Error: Record 2:\nbad time `24:00:00' for attribute `tm'\n",
+                          "Error: Record 3:\ntoo many values for attribute `d1' (max 1)\n",
+                          "Error: Record 3:\nbad timestamp `2008-05-29 14:05:00.000' for "
+                          "attribute `ts'\n",
+                      }));
+  EXPECT_EQ(ui.Messages().back(), "Finished!: 3 records/cases written to shop.data");
+}
+
+TEST_P(ExtractionTest, LongValuesAreCutTo9999CharactersBeforeEscaping) {
+  std::string pairs;
+  for (int k = 0; k < 6000; ++k) pairs += "a,";  // 12000 characters
+  Exec(setup, {"CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)",
+               "INSERT INTO shop VALUES (1, '" + pairs + "', '" + pairs + "')"});
+  Define({MakeAttribute("t1", ATT_IGNORE), MakeAttribute("t2", ATT_IGNORE)});
+
+  Extract("SELECT t1, t2 FROM shop");
+
+  std::string cut;
+  for (int k = 0; k < 4999; ++k) cut += "a\\,";
+  cut += "a";  // the 9999th character
+  EXPECT_EQ(DataFile(), cut + "," + cut + ".\n");
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
+class ErrorLimitTest : public ExtractionTest {
+ protected:
+  void SetUp() override {
+    ExtractionTest::SetUp();
+    std::vector<std::string> statements = {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))"};
+    for (int k = 1; k <= 12; ++k) {
+      statements.push_back("INSERT INTO shop VALUES (" + std::to_string(k) + ", 'bad" +
+                           std::to_string(k) + "')");
+    }
+    Exec(setup, statements);
+    Define({MakeAttribute("c", 0)});
+  }
+
+  std::string Lines(int first, int last) {
+    std::string out;
+    for (int k = first; k <= last; ++k) out += "bad" + std::to_string(k) + ".\n";
+    return out;
+  }
+};
+
+TEST_P(ErrorLimitTest, YesWritesEveryRowSilently) {
+  ui.yes_no = {true};
+  Extract("SELECT c FROM shop ORDER BY id");
+  EXPECT_EQ(DataFile(), Lines(1, 12));
+  std::vector<std::string> errors = Errors();
+  ASSERT_EQ(errors.size(), 11u);
+  EXPECT_EQ(errors[9], "Error: Record 10:\nbad value of `bad10' for attribute `c'\n");
+  EXPECT_EQ(errors[10], "Error Limit: Error message limit reached.\nDo you wish to continue?");
+  EXPECT_EQ(ui.Messages().back(), "Finished!: 12 records/cases written to shop.data");
+}
+
+TEST_P(ErrorLimitTest, NoEndsTheRunWithTheLinesBeforeTheRecord) {
+  ui.yes_no = {false};
+  EXPECT_THROW(Extract("SELECT c FROM shop ORDER BY id"), FatalExit);
+  EXPECT_EQ(DataFile(), Lines(1, 9));
+  EXPECT_EQ(Errors().size(), 11u);
+  EXPECT_EQ(run.CurrentStep, 3);
+}
+
+TEST_P(ExtractionTest, CountIsShownEveryThousandRecords) {
+  Define({MakeAttribute("n", 0)});
+  Extract(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+      "SELECT i FROM n");
+  std::vector<std::pair<int, long>> shown;
+  for (const auto& e : ui.Of("progress")) shown.push_back({e.step, e.records});
+  EXPECT_EQ(shown,
+            (std::vector<std::pair<int, long>>{{3, 0}, {3, 0}, {3, 1000}, {3, 2000}, {4, 2500}}));
+  std::string data = DataFile();
+  EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 2500);
+  EXPECT_TRUE(data.ends_with("\n2500.\n"));
+}
+
+TEST_P(ExtractionTest, EmptyResultWritesNothing) {
+  Exec(setup, {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))"});
+  Define({MakeAttribute("c", 0)});
+  Extract("SELECT c FROM shop");
+  EXPECT_EQ(DataFile(), "");
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Finished!: 0 records/cases written to shop.data"});
+}
+
+TEST_P(ExtractionTest, MissingColumnEndsTheRunWithTheDriversMessage) {
+  Exec(setup,
+       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"});
+  Define({MakeAttribute("c", ATT_IGNORE), MakeAttribute("d", ATT_IGNORE)});
+  EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
+  EXPECT_EQ(DataFile(), "");
+  ASSERT_EQ(ui.Of("tell").size(), 1u);
+  EXPECT_TRUE(ui.Of("tell")[0].caption.starts_with("ODBC Error (State ")) << ui.Messages()[0];
+}
+
+TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
+  Define({MakeAttribute("c", 0)});
+  EXPECT_THROW(Extract("SELECT c FROM no_such_table"), FatalExit);
+  ASSERT_EQ(ui.Of("tell").size(), 1u);
+  EXPECT_TRUE(ui.Of("tell")[0].caption.starts_with("ODBC Error (State ")) << ui.Messages()[0];
+  EXPECT_TRUE(ui.Of("progress").empty());
+}
+
+TEST_P(ExtractionTest, FailedWriteIsNotReportedAsFinished) {
+  Exec(setup,
+       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"});
+  Define({MakeAttribute("c", ATT_IGNORE)});
+  path = "/dev/full";
+  EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error: cannot write file shop.data\n"});
+}
+
+std::vector<Database> Databases() {
+  return {{"SQLite",
+           "Driver=SQLite3;Database=" + ::testing::TempDir() + "brackwen_extraction.db;StepAPI=1",
+           "TIMESTAMP"}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExtractionTest, ::testing::ValuesIn(Databases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Drivers, ErrorLimitTest, ::testing::ValuesIn(Databases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace brackwen
