@@ -2,73 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "datasource/connect.h"
+#include "db_fixture.h"
 #include "diag/fatal.h"
 #include "ui/scripted_ui.h"
 
 namespace brackwen {
 namespace {
-
-// One database that the extraction is run against.
-struct Database {
-  std::string name;
-  std::string connection;
-  std::string timestamp_type;  // the column type that holds a date and a time
-};
-
-void PrintTo(const Database& db, std::ostream* os) { *os << db.name; }
-
-bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
-  std::string state, message;
-  FirstDiagnostic(type, handle, state, message);
-  return state + " " + message;
-}
-
-// Connects `odbc` as an import would have done before the extraction.
-void Connect(OdbcHandles& odbc, const std::string& connection) {
-  ASSERT_TRUE(Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, odbc.EnvironmentHandle.out())));
-  SQLSetEnvAttr(odbc.EnvironmentHandle.get(), SQL_ATTR_ODBC_VERSION,
-                reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  ASSERT_TRUE(Ok(
-      SQLAllocHandle(SQL_HANDLE_DBC, odbc.EnvironmentHandle.get(), odbc.ConnectionHandle.out())));
-  std::vector<SQLCHAR> text(connection.begin(), connection.end());
-  text.push_back('\0');
-  SQLRETURN rc = SQLDriverConnect(odbc.ConnectionHandle.get(), nullptr, text.data(), SQL_NTS,
-                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-  ASSERT_TRUE(Ok(rc)) << Diagnostic(SQL_HANDLE_DBC, odbc.ConnectionHandle.get());
-  odbc.Connected = true;
-}
-
-// Runs statements on `odbc` outside any import; the first column of the last row of the last
-// statement's result comes back.
-std::string Exec(OdbcHandles& odbc, const std::vector<std::string>& statements) {
-  std::string value;
-  for (const std::string& sql : statements) {
-    OdbcHandle stmt(SQL_HANDLE_STMT);
-    SQLAllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), stmt.out());
-    std::vector<SQLCHAR> text(sql.begin(), sql.end());
-    text.push_back('\0');
-    SQLRETURN rc = SQLExecDirect(stmt.get(), text.data(), SQL_NTS);
-    EXPECT_TRUE(Ok(rc) || rc == SQL_NO_DATA)
-        << sql << ": " << Diagnostic(SQL_HANDLE_STMT, stmt.get());
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(stmt.get(), &columns);
-    while (columns > 0 && Ok(SQLFetch(stmt.get()))) {
-      char buffer[256] = {};
-      SQLLEN indicator = 0;
-      SQLGetData(stmt.get(), 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-      value = buffer;
-    }
-  }
-  return value;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,28 +38,26 @@ Attribute MakeAttribute(const std::string& name, unsigned char flags,
   return a;
 }
 
-class ExtractionTest : public ::testing::TestWithParam<Database> {
+class ExtractionTest : public DatabaseTest {
  protected:
-  ExtractionTest() : run(ui) {
+  void SetUp() override {
+    DatabaseTest::SetUp();
     run.CurrentStep = 3;
     run.CurrentFilePath = "shop.data";
     table.TimestampOriginDay = 728021;  // 1 June 1993, the base of a run in 2008
-  }
-
-  void SetUp() override {
-    Connect(setup, GetParam().connection);
-    Exec(setup, {"DROP TABLE IF EXISTS shop"});
+    path = (WorkDirectory() / "shop.data").string();
   }
 
   void Define(std::vector<Attribute> attributes) {
     for (Attribute& a : attributes) table.Attributes.push_back(std::move(a));
   }
 
-  // Runs the extraction of `statement` on a connection of its own into a fresh data file.
-  // Whatever it throws comes back after the file is closed.
-  void Extract(const std::string& statement) {
-    OdbcHandles odbc;
-    Connect(odbc, GetParam().connection);
+  std::string TimestampType() const { return Driver() == "mariadb" ? "DATETIME" : "TIMESTAMP"; }
+
+  // Connects `odbc` as the import does and runs the extraction of `statement` into a fresh data
+  // file. Whatever it throws comes back after the file is closed.
+  void Extract(const std::string& statement, const std::string& connection_options = "") {
+    ConnectDataSource(run, odbc, ConnectionString() + connection_options);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     try {
@@ -134,24 +79,22 @@ class ExtractionTest : public ::testing::TestWithParam<Database> {
     return out;
   }
 
-  ScriptedUi ui;
-  RunState run;
   AttributeTable table;
-  OdbcHandles setup;
-  std::string path = ::testing::TempDir() + "brackwen_extraction.data";
+  std::string path;
 };
 
 TEST_P(ExtractionTest, WritesEveryKindEscapedAndDropsUnknownRows) {
-  Exec(setup, {"CREATE TABLE shop (id INTEGER, c DOUBLE PRECISION, ig VARCHAR(200), "
+  ASSERT_TRUE(
+      Execute({"CREATE TABLE shop (id INTEGER, c DOUBLE PRECISION, ig VARCHAR(200), "
                "colour VARCHAR(50), d2 VARCHAR(50), dt DATE, tm TIME, ts " +
-                   GetParam().timestamp_type + ")",
+                   TimestampType() + ")",
                "INSERT INTO shop VALUES (1, 5.25, 'x.y:z|w', 'dark red', 'new,old', "
                "'2008-05-29', '14:05:00', '2008-05-29 14:05:00')",
                "INSERT INTO shop VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
                "INSERT INTO shop VALUES (3, NULL, '', '?', '?', NULL, NULL, NULL)",
                "INSERT INTO shop VALUES (4, -2.5, NULL, 'red', 'N/A', NULL, NULL, NULL)",
                "INSERT INTO shop VALUES (5, NULL, 'line\nbreak', NULL, 'new,old', "
-               "'1999-12-31', '00:00:01', '1999-12-31 23:59:59')"});
+               "'1999-12-31', '00:00:01', '1999-12-31 23:59:59')"}));
   Define({MakeAttribute("c", 0), MakeAttribute("ig", ATT_IGNORE),
           MakeAttribute("colour", 0, {"red", "dark red"}), MakeAttribute("d2", ATT_DISCRETE, {}, 2),
           MakeAttribute("dt", ATT_DATE), MakeAttribute("tm", ATT_TIME),
@@ -172,7 +115,8 @@ TEST_P(ExtractionTest, WritesEveryKindEscapedAndDropsUnknownRows) {
 }
 
 TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
-  Exec(setup, {"CREATE TABLE shop (id INTEGER, c VARCHAR(30), colour VARCHAR(30), "
+  ASSERT_TRUE(
+      Execute({"CREATE TABLE shop (id INTEGER, c VARCHAR(30), colour VARCHAR(30), "
                "d1 VARCHAR(30), dt VARCHAR(30), tm VARCHAR(30), ts VARCHAR(30))",
                "INSERT INTO shop VALUES (1, NULL, NULL, NULL, NULL, NULL, NULL)",
                "INSERT INTO shop VALUES (2, '1,5', 'Red', 'a', '2008-05-29', NULL, NULL)",
@@ -180,7 +124,7 @@ TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
                "INSERT INTO shop VALUES (4, NULL, NULL, 'b', '2008-02-30 10:00:00', "
                "'1899-12-30 24:00:00', NULL)",
                "INSERT INTO shop VALUES (5, NULL, NULL, 'c', NULL, NULL, "
-               "'2008-05-29 14:05:00.000')"});
+               "'2008-05-29 14:05:00.000')"}));
   Define({MakeAttribute("c", 0), MakeAttribute("colour", 0, {"red"}),
           MakeAttribute("d1", ATT_DISCRETE, {}, 1), MakeAttribute("dt", ATT_DATE),
           MakeAttribute("tm", ATT_TIME), MakeAttribute("ts", ATT_TIMESTAMP)});
@@ -207,8 +151,8 @@ TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
 TEST_P(ExtractionTest, LongValuesAreCutTo9999CharactersBeforeEscaping) {
   std::string pairs;
   for (int k = 0; k < 6000; ++k) pairs += "a,";  // 12000 characters
-  Exec(setup, {"CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)",
-               "INSERT INTO shop VALUES (1, '" + pairs + "', '" + pairs + "')"});
+  ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)",
+                       "INSERT INTO shop VALUES (1, '" + pairs + "', '" + pairs + "')"}));
   Define({MakeAttribute("t1", ATT_IGNORE), MakeAttribute("t2", ATT_IGNORE)});
 
   Extract("SELECT t1, t2 FROM shop");
@@ -224,12 +168,11 @@ class ErrorLimitTest : public ExtractionTest {
  protected:
   void SetUp() override {
     ExtractionTest::SetUp();
-    std::vector<std::string> statements = {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))"};
+    ASSERT_TRUE(Execute("CREATE TABLE shop (id INTEGER, c VARCHAR(10))"));
     for (int k = 1; k <= 12; ++k) {
-      statements.push_back("INSERT INTO shop VALUES (" + std::to_string(k) + ", 'bad" +
-                           std::to_string(k) + "')");
+      ASSERT_TRUE(Execute("INSERT INTO shop VALUES (" + std::to_string(k) + ", 'bad" +
+                          std::to_string(k) + "')"));
     }
-    Exec(setup, statements);
     Define({MakeAttribute("c", 0)});
   }
 
@@ -260,10 +203,13 @@ TEST_P(ErrorLimitTest, NoEndsTheRunWithTheLinesBeforeTheRecord) {
 }
 
 TEST_P(ExtractionTest, CountIsShownEveryThousandRecords) {
+  ASSERT_TRUE(Execute("CREATE TABLE digits (d INTEGER)"));
+  for (int d = 0; d < 10; ++d)
+    ASSERT_TRUE(Execute("INSERT INTO digits VALUES (" + std::to_string(d) + ")"));
   Define({MakeAttribute("n", 0)});
   Extract(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
-      "SELECT i FROM n");
+      "SELECT n FROM (SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1 AS n "
+      "FROM digits a, digits b, digits c, digits e) AS numbers WHERE n <= 2500 ORDER BY n");
   std::vector<std::pair<int, long>> shown;
   for (const auto& e : ui.Of("progress")) shown.push_back({e.step, e.records});
   EXPECT_EQ(shown,
@@ -274,7 +220,7 @@ TEST_P(ExtractionTest, CountIsShownEveryThousandRecords) {
 }
 
 TEST_P(ExtractionTest, EmptyResultWritesNothing) {
-  Exec(setup, {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))"});
+  ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, c VARCHAR(10))"}));
   Define({MakeAttribute("c", 0)});
   Extract("SELECT c FROM shop");
   EXPECT_EQ(DataFile(), "");
@@ -283,8 +229,8 @@ TEST_P(ExtractionTest, EmptyResultWritesNothing) {
 }
 
 TEST_P(ExtractionTest, MissingColumnEndsTheRunWithTheDriversMessage) {
-  Exec(setup,
-       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"});
+  ASSERT_TRUE(Execute(
+      {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"}));
   Define({MakeAttribute("c", ATT_IGNORE), MakeAttribute("d", ATT_IGNORE)});
   EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
   EXPECT_EQ(DataFile(), "");
@@ -301,24 +247,86 @@ TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
 }
 
 TEST_P(ExtractionTest, FailedWriteIsNotReportedAsFinished) {
-  Exec(setup,
-       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"});
+  ASSERT_TRUE(Execute(
+      {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"}));
   Define({MakeAttribute("c", ATT_IGNORE)});
   path = "/dev/full";
   EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error: cannot write file shop.data\n"});
 }
 
-std::vector<Database> Databases() {
-  return {{"SQLite",
-           "Driver=SQLite3;Database=" + ::testing::TempDir() + "brackwen_extraction.db;StepAPI=1",
-           "TIMESTAMP"}};
+// Terminates the import's server session when the count reaches 1000, while rows are still
+// being fetched through a cursor.
+class TerminatingUi : public ScriptedUi {
+ public:
+  void ShowProgress(int step, long records, bool immediate) override {
+    ScriptedUi::ShowProgress(step, records, immediate);
+    if (step == 3 && records == 1000) {
+      TestConnection killer;
+      ASSERT_TRUE(killer.Open(connection));
+      ASSERT_TRUE(killer.Execute("SELECT pg_terminate_backend(" + backend + ")"));
+    }
+  }
+
+  std::string connection;
+  std::string backend;  // the process id of the import's session
+};
+
+class ServerGoneTest : public ExtractionTest {};
+
+TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
+  TerminatingUi terminating;
+  RunState streaming(terminating);
+  streaming.CurrentStep = 3;
+  ConnectDataSource(streaming, odbc, ConnectionString() + ";UseDeclareFetch=1;Fetch=100");
+  {
+    OdbcHandle stmt(SQL_HANDLE_STMT);
+    ASSERT_TRUE(
+        OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), stmt.out())));
+    SQLCHAR sql[] = "SELECT pg_backend_pid()";
+    ASSERT_TRUE(OdbcSucceeded(SQLExecDirect(stmt.get(), sql, SQL_NTS)));
+    ASSERT_TRUE(OdbcSucceeded(SQLFetch(stmt.get())));
+    char pid[32] = {};
+    SQLLEN indicator = 0;
+    SQLGetData(stmt.get(), 1, SQL_C_CHAR, pid, sizeof pid, &indicator);
+    terminating.backend = pid;
+  }
+  terminating.connection = ConnectionString();
+  Define({MakeAttribute("n", 0)});
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_THROW(RunExtraction(streaming, odbc, table,
+                             "SELECT i FROM generate_series(1, 1000000) AS g(i)", file),
+               FatalExit);
+  std::fclose(file);
+
+  std::vector<ScriptedUi::Event> told = terminating.Of("tell");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].caption, "ODBC Error (State 57P01)");
+  EXPECT_NE(told[0].text.find("terminating connection due to administrator command"),
+            std::string::npos)
+      << told[0].text;
+  EXPECT_EQ(told[0].icon, Icon::kError);
+  // Every line that reached the file is whole, and they are the records in order.
+  std::string data = DataFile();
+  std::istringstream lines(data);
+  std::string line;
+  long expected = 1;
+  while (std::getline(lines, line)) {
+    ASSERT_EQ(line, std::to_string(expected) + ".");
+    ++expected;
+  }
+  EXPECT_TRUE(data.ends_with(".\n"));
+  EXPECT_GE(expected - 1, 1000);
+  EXPECT_LT(expected - 1, 1000000);
+  EXPECT_EQ(expected, streaming.PositionCount);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ExtractionTest, ::testing::ValuesIn(Databases()),
-                         [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(Drivers, ErrorLimitTest, ::testing::ValuesIn(Databases()),
-                         [](const auto& info) { return info.param.name; });
+BRACKWEN_ALL_DATABASES(ExtractionTest);
+BRACKWEN_ALL_DATABASES(ErrorLimitTest);
+INSTANTIATE_TEST_SUITE_P(Servers, ServerGoneTest, ::testing::Values("postgresql"),
+                         DatabaseTestName);
 
 }  // namespace
 }  // namespace brackwen
