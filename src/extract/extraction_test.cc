@@ -12,6 +12,7 @@
 #include "datasource/connect.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
+#include "namesfile/reader.h"
 #include "ui/scripted_ui.h"
 
 namespace brackwen {
@@ -24,32 +25,19 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
-Attribute MakeAttribute(const std::string& name, unsigned char flags,
-                        std::vector<std::string> values = {}, int discrete_max = 0) {
-  Attribute a;
-  a.AttributeName = name;
-  a.AttributeFlags = flags;
-  if (!values.empty() || (flags & ATT_DISCRETE)) {
-    a.ValueList = {"", "N/A"};
-    a.ValueList.insert(a.ValueList.end(), values.begin(), values.end());
-    a.ValueCount = static_cast<int>(a.ValueList.size()) - 1;
-    a.DiscreteLimit = discrete_max + 1;
-  }
-  return a;
-}
-
 class ExtractionTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    run.CurrentStep = 3;
     run.CurrentFilePath = "shop.data";
-    table.TimestampOriginDay = 728021;  // 1 June 1993, the base of a run in 2008
     path = (WorkDirectory() / "shop.data").string();
   }
 
-  void Define(std::vector<Attribute> attributes) {
-    for (Attribute& a : attributes) table.Attributes.push_back(std::move(a));
+  // Reads the attribute table from a names file text, as the import does before it connects.
+  void Define(std::string_view names) {
+    ReadNamesFile(run, names, table, 2008);
+    run.CurrentStep = 3;
+    run.PositionCount = 1;
   }
 
   std::string TimestampType() const { return Driver() == "mariadb" ? "DATETIME" : "TIMESTAMP"; }
@@ -95,10 +83,9 @@ TEST_P(ExtractionTest, WritesEveryKindEscapedAndDropsUnknownRows) {
                "INSERT INTO shop VALUES (4, -2.5, NULL, 'red', 'N/A', NULL, NULL, NULL)",
                "INSERT INTO shop VALUES (5, NULL, 'line\nbreak', NULL, 'new,old', "
                "'1999-12-31', '00:00:01', '1999-12-31 23:59:59')"}));
-  Define({MakeAttribute("c", 0), MakeAttribute("ig", ATT_IGNORE),
-          MakeAttribute("colour", 0, {"red", "dark red"}), MakeAttribute("d2", ATT_DISCRETE, {}, 2),
-          MakeAttribute("dt", ATT_DATE), MakeAttribute("tm", ATT_TIME),
-          MakeAttribute("ts", ATT_TIMESTAMP)});
+  Define(
+      "colour.\nc: continuous.\nig: ignore.\ncolour: red, dark red.\nd2: discrete 2.\n"
+      "dt: date.\ntm: time.\nts: timestamp.\n");
 
   Extract("SELECT c, ig, colour, d2, dt, tm, ts FROM shop ORDER BY id");
 
@@ -117,35 +104,36 @@ TEST_P(ExtractionTest, WritesEveryKindEscapedAndDropsUnknownRows) {
 TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
   ASSERT_TRUE(
       Execute({"CREATE TABLE shop (id INTEGER, c VARCHAR(30), colour VARCHAR(30), "
-               "d1 VARCHAR(30), dt VARCHAR(30), tm VARCHAR(30), ts VARCHAR(30))",
+               "d2 VARCHAR(30), dt VARCHAR(30), tm VARCHAR(30), ts VARCHAR(30))",
                "INSERT INTO shop VALUES (1, NULL, NULL, NULL, NULL, NULL, NULL)",
                "INSERT INTO shop VALUES (2, '1,5', 'Red', 'a', '2008-05-29', NULL, NULL)",
-               "INSERT INTO shop VALUES (3, '', '', '', '', '', '')",
+               "INSERT INTO shop VALUES (3, '', '', '', '', '', '?')",
                "INSERT INTO shop VALUES (4, NULL, NULL, 'b', '2008-02-30 10:00:00', "
                "'1899-12-30 24:00:00', NULL)",
                "INSERT INTO shop VALUES (5, NULL, NULL, 'c', NULL, NULL, "
-               "'2008-05-29 14:05:00.000')"}));
-  Define({MakeAttribute("c", 0), MakeAttribute("colour", 0, {"red"}),
-          MakeAttribute("d1", ATT_DISCRETE, {}, 1), MakeAttribute("dt", ATT_DATE),
-          MakeAttribute("tm", ATT_TIME), MakeAttribute("ts", ATT_TIMESTAMP)});
+               "'2008-05-29 14:05:00.000')",
+               "INSERT INTO shop VALUES (6, NULL, 'blue', 'c', NULL, NULL, NULL)"}));
+  Define(
+      "colour.\nc: continuous.\ncolour: red, blue.\nd2: discrete 2.\ndt: date.\ntm: time.\n"
+      "ts: timestamp.\n");
 
-  Extract("SELECT c, colour, d1, dt, tm, ts FROM shop ORDER BY id");
+  Extract("SELECT c, colour, d2, dt, tm, ts FROM shop ORDER BY id");
 
   EXPECT_EQ(DataFile(),
             "1,5,Red,a,2008-05-29,?,?.\n"
             "?,?,b,2008-02-30,24:00:00,?.\n"
-            "?,?,c,?,?,2008-05-29 14:05:00.000.\n");
+            "?,?,c,?,?,2008-05-29 14:05:00.000.\n"
+            "?,blue,c,?,?,?.\n");
   EXPECT_EQ(Errors(), (std::vector<std::string>{
                           "Error: Record 1:\nbad value of `1,5' for attribute `c'\n",
                           "Error: Record 1:\nbad value of `Red' for attribute `colour'\n",
-                          "Error: Record 2:\ntoo many values for attribute `d1' (max 1)\n",
                           "Error: Record 2:\nbad date `2008-02-30' for attribute `dt'\n",
                           "Error: Record 2:\nbad time `24:00:00' for attribute `tm'\n",
-                          "Error: Record 3:\ntoo many values for attribute `d1' (max 1)\n",
+                          "Error: Record 3:\ntoo many values for attribute `d2' (max 2)\n",
                           "Error: Record 3:\nbad timestamp `2008-05-29 14:05:00.000' for "
                           "attribute `ts'\n",
                       }));
-  EXPECT_EQ(ui.Messages().back(), "Finished!: 3 records/cases written to shop.data");
+  EXPECT_EQ(ui.Messages().back(), "Finished!: 4 records/cases written to shop.data");
 }
 
 TEST_P(ExtractionTest, LongValuesAreCutTo9999CharactersBeforeEscaping) {
@@ -153,7 +141,7 @@ TEST_P(ExtractionTest, LongValuesAreCutTo9999CharactersBeforeEscaping) {
   for (int k = 0; k < 6000; ++k) pairs += "a,";  // 12000 characters
   ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)",
                        "INSERT INTO shop VALUES (1, '" + pairs + "', '" + pairs + "')"}));
-  Define({MakeAttribute("t1", ATT_IGNORE), MakeAttribute("t2", ATT_IGNORE)});
+  Define("t1.\nt1: ignore.\nt2: label.\n");
 
   Extract("SELECT t1, t2 FROM shop");
 
@@ -173,7 +161,7 @@ class ErrorLimitTest : public ExtractionTest {
       ASSERT_TRUE(Execute("INSERT INTO shop VALUES (" + std::to_string(k) + ", 'bad" +
                           std::to_string(k) + "')"));
     }
-    Define({MakeAttribute("c", 0)});
+    Define("c.\nc: continuous.\n");
   }
 
   std::string Lines(int first, int last) {
@@ -206,7 +194,7 @@ TEST_P(ExtractionTest, CountIsShownEveryThousandRecords) {
   ASSERT_TRUE(Execute("CREATE TABLE digits (d INTEGER)"));
   for (int d = 0; d < 10; ++d)
     ASSERT_TRUE(Execute("INSERT INTO digits VALUES (" + std::to_string(d) + ")"));
-  Define({MakeAttribute("n", 0)});
+  Define("n.\nn: continuous.\n");
   Extract(
       "SELECT n FROM (SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1 AS n "
       "FROM digits a, digits b, digits c, digits e) AS numbers WHERE n <= 2500 ORDER BY n");
@@ -221,7 +209,7 @@ TEST_P(ExtractionTest, CountIsShownEveryThousandRecords) {
 
 TEST_P(ExtractionTest, EmptyResultWritesNothing) {
   ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, c VARCHAR(10))"}));
-  Define({MakeAttribute("c", 0)});
+  Define("c.\nc: continuous.\n");
   Extract("SELECT c FROM shop");
   EXPECT_EQ(DataFile(), "");
   EXPECT_EQ(ui.Messages(),
@@ -231,7 +219,7 @@ TEST_P(ExtractionTest, EmptyResultWritesNothing) {
 TEST_P(ExtractionTest, MissingColumnEndsTheRunWithTheDriversMessage) {
   ASSERT_TRUE(Execute(
       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"}));
-  Define({MakeAttribute("c", ATT_IGNORE), MakeAttribute("d", ATT_IGNORE)});
+  Define("c.\nc: ignore.\nd: ignore.\n");
   EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
   EXPECT_EQ(DataFile(), "");
   ASSERT_EQ(ui.Of("tell").size(), 1u);
@@ -239,7 +227,7 @@ TEST_P(ExtractionTest, MissingColumnEndsTheRunWithTheDriversMessage) {
 }
 
 TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
-  Define({MakeAttribute("c", 0)});
+  Define("c.\nc: continuous.\n");
   EXPECT_THROW(Extract("SELECT c FROM no_such_table"), FatalExit);
   ASSERT_EQ(ui.Of("tell").size(), 1u);
   EXPECT_TRUE(ui.Of("tell")[0].caption.starts_with("ODBC Error (State ")) << ui.Messages()[0];
@@ -249,7 +237,7 @@ TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
 TEST_P(ExtractionTest, FailedWriteIsNotReportedAsFinished) {
   ASSERT_TRUE(Execute(
       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"}));
-  Define({MakeAttribute("c", ATT_IGNORE)});
+  Define("c.\nc: ignore.\n");
   path = "/dev/full";
   EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error: cannot write file shop.data\n"});
@@ -292,7 +280,7 @@ TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
     terminating.backend = pid;
   }
   terminating.connection = ConnectionString();
-  Define({MakeAttribute("n", 0)});
+  Define("n.\nn: continuous.\n");
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
