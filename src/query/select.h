@@ -3,6 +3,7 @@
 #define BRACKWEN_QUERY_SELECT_H_
 
 #include <string>
+#include <string_view>
 
 #include "datasource/catalog.h"
 #include "diag/run_state.h"
@@ -11,9 +12,24 @@
 
 namespace brackwen {
 
-// Writes the statement over the mapped columns, asking for key columns where other tables must
-// be joined, then offers the statement editor. Returns the final statement. `quote` goes around
-// every table and column name; a space means none.
+// `name` between two `quote` characters, every `quote` inside it doubled so that the name cannot
+// end its quoting early. A space as `quote` means the data source quotes no names: the name goes
+// in as it stands, between two spaces.
+std::string QuoteName(std::string_view name, char quote);
+
+// Whether the column of `table` named like `main_column` (a column of the main table) may serve as
+// the key for `table`, equal to `main_column`. True only for Yes.
+bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int table);
+
+// Writes the statement over the mapped columns: one result column per attribute, in attribute
+// order, from MainTable and every other table involved, with one equality condition per other
+// table. Asks for the key columns of the other tables as it goes. Ends the run (FatalExit) when
+// the user stops in a column choice. Needs every attribute mapped.
+std::string ComposeSelect(RunState& run, const AttributeTable& table, const Catalog& catalog,
+                          const ColumnMapping& mapping, char quote);
+
+// ComposeSelect, then offers the statement editor. Returns the final statement. `quote` goes
+// around every table and column name; a space means none.
 std::string BuildSelect(RunState& run, const AttributeTable& table, const Catalog& catalog,
                         const ColumnMapping& mapping, char quote);
 

@@ -1,0 +1,102 @@
+#include "query/mapping.h"
+
+#include <cassert>
+
+#include "diag/fatal.h"
+
+namespace brackwen {
+namespace {
+
+unsigned char Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// One line of the list: the column, and its table when there is more than one table to tell
+// apart. Names may each be 1023 characters long, so the line is cut to LINE_LIMIT; the subject
+// still carries the whole names.
+std::string ListLine(const Catalog& catalog, int column) {
+  std::string line = catalog.ColumnName[column];
+  if (catalog.TableCount() > 1) line += " [" + catalog.TableOf(column) + "]";
+  if (line.size() > LINE_LIMIT) line.resize(LINE_LIMIT);
+  return line;
+}
+
+}  // namespace
+
+bool NamesMatch(std::string_view column, std::string_view attribute) {
+  if (column.size() != attribute.size()) return false;
+  for (std::size_t i = 0; i < column.size(); ++i) {
+    unsigned char c = Fold(column[i]);
+    unsigned char a = Fold(attribute[i]);
+    if (c == a || (c == '#' && a == '.') || (c == '_' && a == ' ')) continue;
+    return false;
+  }
+  return true;
+}
+
+int AskColumn(RunState& run, const Catalog& catalog, const std::vector<int>& CandidateList,
+              std::string_view SelectPrompt, std::string_view SelectTitle, Subject subject) {
+  std::vector<std::string> lines;
+  lines.reserve(CandidateList.size());
+  subject.candidates.clear();
+  for (int column : CandidateList) {
+    lines.push_back(ListLine(catalog, column));
+    subject.candidates.push_back({catalog.TableOf(column), catalog.ColumnName[column]});
+  }
+
+  run.ui.Tell("User Input Needed", SelectPrompt, Icon::kWarning);
+  for (;;) {
+    Choice choice = run.ui.ChooseItem(subject, SelectTitle, lines);
+    if (choice.kind == Choice::kChosen && choice.index < CandidateList.size()) {
+      return CandidateList[choice.index];
+    }
+    if (choice.kind == Choice::kCancelled) {
+      Subject stop = subject;
+      stop.topic = Topic::kStopSelecting;
+      if (run.ui.AskYesNo(stop, "No Selection Made", "Would you like to stop now?", Icon::kNone)) {
+        throw FatalExit(1);
+      }
+    }
+    // A line outside the list counts as no selection.
+    run.ui.Tell("Selection Problem", "No selection made -- please try again", Icon::kNone);
+  }
+}
+
+int ChooseColumn(RunState& run, const Catalog& catalog, int main_table, const std::string& name) {
+  std::vector<int> CandidateList;
+  int choice = 0;
+  for (int j = 1; j <= catalog.ColumnCount(); ++j) {
+    if (!NamesMatch(catalog.ColumnName[j], name)) continue;
+    CandidateList.push_back(j);
+    if (choice == 0 || catalog.ColumnTable[j] == main_table) choice = j;
+  }
+  if (CandidateList.size() == 1) return choice;
+  if (CandidateList.size() > 1 && catalog.ColumnTable[choice] == main_table) return choice;
+  if (CandidateList.empty()) {
+    for (int j = 1; j <= catalog.ColumnCount(); ++j) CandidateList.push_back(j);
+  }
+
+  std::string SelectPrompt =
+      "Select field" + std::string(catalog.TableCount() > 1 ? " [table]" : "") + " for " + name;
+  std::string SelectTitle = name + " = ?";
+  Subject subject{.topic = Topic::kColumnChoice, .attribute = name};
+  return AskColumn(run, catalog, CandidateList, SelectPrompt, SelectTitle, subject);
+}
+
+void MapAttributes(RunState& run, const AttributeTable& table, const Catalog& catalog,
+                   ColumnMapping& mapping) {
+  const int target = table.TargetAttribute;
+  assert(target >= 1 && target <= table.AttributeCount());
+  mapping.AttributeColumn.assign(table.AttributeCount() + 1, 0);
+  mapping.MainTable = 0;
+
+  int column = ChooseColumn(run, catalog, 0, table[target].AttributeName);
+  mapping.AttributeColumn[target] = column;
+  mapping.MainTable = catalog.ColumnTable[column];
+
+  for (int i = 1; i <= table.AttributeCount(); ++i) {
+    if (i == target) continue;
+    mapping.AttributeColumn[i] =
+        ChooseColumn(run, catalog, mapping.MainTable, table[i].AttributeName);
+  }
+}
+
+}  // namespace brackwen
