@@ -3,6 +3,7 @@
 #define BRACKWEN_DATASOURCE_CATALOG_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datasource/odbc.h"
@@ -11,9 +12,13 @@
 namespace brackwen {
 
 struct Catalog {
-  // TableList[1..TableCount()], every "." of a name replaced by "#"; slot 0 unused.
+  // TableList[1..TableCount()], every "." of a name replaced by "#"; slot 0 unused. In the
+  // order the driver lists the tables; a name listed twice (two schemas) stands twice.
   std::vector<std::string> TableList = std::vector<std::string>(1);
-  // ColumnName[1..ColumnCount()] with the TableList index of its table in ColumnTable.
+  // The same names as the driver reported them, "." kept: what SQLColumns was asked with.
+  std::vector<std::string> TableSourceName = std::vector<std::string>(1);
+  // ColumnName[1..ColumnCount()] with the TableList index of its table in ColumnTable; table
+  // by table in TableList order, each table's columns in the driver's order.
   std::vector<std::string> ColumnName = std::vector<std::string>(1);
   std::vector<int> ColumnTable = std::vector<int>(1);
 
@@ -22,9 +27,17 @@ struct Catalog {
   const std::string& TableOf(int column) const { return TableList[ColumnTable[column]]; }
 };
 
-// Lists every table and then every column of each table. Needs a connected data source.
-// Ends the run (FatalExit) on any ODBC failure and when the data source has no tables.
+// Lists every table (SQLTables without restriction: every type the driver reports, views
+// included) and then every column of each table. Names are cut at 1023 bytes. Needs a connected
+// data source and an empty `catalog`; leaves the statement handle freed. Ends the run
+// (FatalExit) on any ODBC failure and, with "No tables found in data source", when the data
+// source lists no table.
 void ReadCatalog(RunState& run, OdbcHandles& odbc, Catalog& catalog);
+
+// `name` as a catalog search pattern that matches only itself: "_", "%" and, if
+// `escape_escape`, the escape itself preceded by `escape`. With no escape the name goes
+// unchanged.
+std::string SearchPattern(std::string_view name, std::string_view escape, bool escape_escape);
 
 }  // namespace brackwen
 
