@@ -1,6 +1,7 @@
 #include "extract/extraction.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -105,6 +106,10 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   // Not judged: a result always has a first column, and the fetch reports a broken statement.
   SQLBindCol(stmt.get(), 1, SQL_C_CHAR, field->text, FIELD_FETCH_SIZE, &indicator);
   UnbindOnExit unbind{stmt};
+  // Some drivers (MariaDB's) crash when asked for a column the result does not have, so a
+  // missing column is reported here, as a failed read without the driver's details.
+  SQLSMALLINT result_columns = 0;
+  if (!OdbcSucceeded(SQLNumResultCols(stmt.get(), &result_columns))) result_columns = SHRT_MAX;
 
   run.PositionCount = 1;
   run.ui.ShowProgress(run.CurrentStep, 0, true);
@@ -119,6 +124,9 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     bool all_unknown = field->view() == "?";
     line.assign(field->view());
     for (int j = 2; j <= count; ++j) {
+      if (j > result_columns) {
+        CheckOdbc(run, SQL_ERROR, OdbcHandle(SQL_HANDLE_STMT), "fetching results (SQLGetData)");
+      }
       CheckOdbc(run,
                 SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(j), SQL_C_CHAR, field->text,
                            FIELD_FETCH_SIZE, &indicator),

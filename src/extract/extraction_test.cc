@@ -216,14 +216,23 @@ TEST_P(ExtractionTest, EmptyResultWritesNothing) {
             std::vector<std::string>{"Finished!: 0 records/cases written to shop.data"});
 }
 
-TEST_P(ExtractionTest, MissingColumnEndsTheRunWithTheDriversMessage) {
+TEST_P(ExtractionTest, MissingColumnEndsTheRunBeforeTheDriverIsAskedForIt) {
   ASSERT_TRUE(Execute(
       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"}));
   Define("c.\nc: ignore.\nd: ignore.\n");
   EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
   EXPECT_EQ(DataFile(), "");
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"ODBC Error: Error while fetching results (SQLGetData)\n"
+                                     "(no details available)"});
+}
+
+TEST_P(ExtractionTest, StatementWithoutResultEndsTheRun) {
+  ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, c VARCHAR(10))"}));
+  Define("c.\nc: ignore.\n");
+  EXPECT_THROW(Extract("UPDATE shop SET c = 'y'"), FatalExit);
   ASSERT_EQ(ui.Of("tell").size(), 1u);
-  EXPECT_TRUE(ui.Of("tell")[0].caption.starts_with("ODBC Error (State ")) << ui.Messages()[0];
+  EXPECT_TRUE(ui.Of("tell")[0].caption.starts_with("ODBC Error")) << ui.Messages()[0];
 }
 
 TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
