@@ -29,6 +29,7 @@ class ExtractionTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     run.CurrentFilePath = "shop.data";
     path = (WorkDirectory() / "shop.data").string();
   }
@@ -156,6 +157,7 @@ class ErrorLimitTest : public ExtractionTest {
  protected:
   void SetUp() override {
     ExtractionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(Execute("CREATE TABLE shop (id INTEGER, c VARCHAR(10))"));
     for (int k = 1; k <= 12; ++k) {
       ASSERT_TRUE(Execute("INSERT INTO shop VALUES (" + std::to_string(k) + ", 'bad" +
