@@ -164,9 +164,21 @@ void DatabaseTest::TearDown() {
   }
 }
 
+::testing::AssertionResult DatabaseTest::Execute(std::string_view sql) {
+  if (IsSkipped()) return ::testing::AssertionSuccess();
+  return setup_.Execute(sql);
+}
+
+::testing::AssertionResult DatabaseTest::Query(std::string_view sql,
+                                               std::vector<std::vector<std::string>>& rows) {
+  rows.clear();
+  if (IsSkipped()) return ::testing::AssertionSuccess();
+  return setup_.Query(sql, rows);
+}
+
 ::testing::AssertionResult DatabaseTest::Execute(std::initializer_list<std::string> statements) {
   for (const std::string& sql : statements) {
-    ::testing::AssertionResult result = setup_.Execute(sql);
+    ::testing::AssertionResult result = Execute(sql);
     if (!result) return result;
   }
   return ::testing::AssertionSuccess();

@@ -20,8 +20,10 @@
 // "postgresql" and "mariadb" (servers named by BRACKWEN_TEST_PG_SERVER and
 // BRACKWEN_TEST_MARIADB_SERVER, which `scripts/test-env.sh start DIR` writes into DIR/env.sh).
 // Without its variable a server's tests are skipped, or fail when BRACKWEN_REQUIRE_DATABASES=1
-// (as in scripts/test.sh). Setup statements run on the fixture's own connection, which is
-// separate from `odbc`; plain autocommit, so what they do is visible at once.
+// (as in scripts/test.sh). A derived fixture's SetUp calls DatabaseTest::SetUp() first; once
+// the test is skipped, Execute and Query succeed without doing anything, so the derived SetUp
+// may go on unchecked (the body does not run). Setup statements run on the fixture's own
+// connection, which is separate from `odbc`; plain autocommit, so what they do is visible at once.
 #ifndef BRACKWEN_TESTS_DB_FIXTURE_H_
 #define BRACKWEN_TESTS_DB_FIXTURE_H_
 
@@ -77,12 +79,11 @@ class DatabaseTest : public ::testing::TestWithParam<std::string> {
   const std::filesystem::path& WorkDirectory() const { return work_; }
 
   // Runs setup statements in order on the fixture's connection; stops at the first failure.
-  ::testing::AssertionResult Execute(std::string_view sql) { return setup_.Execute(sql); }
+  ::testing::AssertionResult Execute(std::string_view sql);
   ::testing::AssertionResult Execute(std::initializer_list<std::string> statements);
+  // Every row of a query, each field as text; NULL as "<NULL>".
   ::testing::AssertionResult Query(std::string_view sql,
-                                   std::vector<std::vector<std::string>>& rows) {
-    return setup_.Query(sql, rows);
-  }
+                                   std::vector<std::vector<std::string>>& rows);
   // `name` quoted for this driver's SQL: "name" or `name` (MariaDB).
   std::string Quote(std::string_view name) const;
 
