@@ -1,11 +1,11 @@
 #include "extract/check_field.h"
 
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "diag/report.h"
+#include "extract/number_text.h"
 #include "namesfile/datetime.h"
 
 namespace brackwen {
@@ -68,9 +68,7 @@ void CheckListed(RunState& run, Attribute& attribute, const FieldBuffer& field) 
 }
 
 void CheckContinuous(RunState& run, const Attribute& attribute, const FieldBuffer& field) {
-  char* end = nullptr;
-  std::strtod(field.text, &end);
-  if (end == field.text || *end != '\0') {
+  if (!IsNumberText(field.view())) {
     ReportError(run, ERR_BAD_VALUE, attribute.AttributeName, field.view());
   }
 }
