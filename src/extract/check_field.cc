@@ -54,14 +54,18 @@ void CheckListed(RunState& run, Attribute& attribute, const FieldBuffer& field) 
     ReportError(run, ERR_BAD_VALUE, attribute.AttributeName, field.view());
     return;
   }
-  // Every new value is kept, also beyond the maximum, so that each one is reported only at its
-  // first occurrence.
-  int count = ++attribute.ValueCount;
-  if (attribute.ValueList.size() <= static_cast<std::size_t>(count)) {
-    attribute.ValueList.resize(count + 1);
+  bool beyond = attribute.ValueCount >= attribute.DiscreteLimit;
+  // A value beyond the maximum is kept so that it is reported only at its first occurrence.
+  // Once the error limit has silenced the reports, keeping more would change nothing the user
+  // sees, and a column of unique values would grow the list, and each search of it, without end.
+  if (!beyond || run.ErrorCount < ERROR_LIMIT) {
+    int count = ++attribute.ValueCount;
+    if (attribute.ValueList.size() <= static_cast<std::size_t>(count)) {
+      attribute.ValueList.resize(count + 1);
+    }
+    attribute.ValueList[count].assign(field.view());
   }
-  attribute.ValueList[count].assign(field.view());
-  if (count > attribute.DiscreteLimit) {
+  if (beyond) {
     ReportError(run, ERR_TOO_MANY_VALUES, attribute.AttributeName,
                 std::to_string(attribute.DiscreteLimit - 1));
   }

@@ -177,6 +177,16 @@ TEST_F(CheckFieldTest, DiscreteLearnsValuesAndReportsEachOneBeyondItsMaximumOnce
             (std::vector<std::string>{"N/A", "a", "b.c", "c", "d", "e,f"}));
 }
 
+TEST_F(CheckFieldTest, DiscreteStopsLearningExcessValuesOnceErrorsAreSilenced) {
+  ui.yes_no = {true};
+  for (int k = 0; k < 1000; ++k) Check(DISCRETE2, "v" + std::to_string(k));
+  // "v0" and "v1" fill the list; the next ten are kept and shown, the tenth with the question.
+  EXPECT_EQ(ui.Of("tell").size(), 10u);
+  EXPECT_EQ(ui.Of("ask").size(), 1u);
+  EXPECT_EQ(table[DISCRETE2].ValueCount, 1 + 2 + 10);
+  EXPECT_EQ(Check(DISCRETE2, "v500.5"), "v500\\.5");
+}
+
 TEST_F(CheckFieldTest, FullLengthValueEscapedThroughoutFitsItsBuffer) {
   std::string commas(FIELD_MAX_LENGTH, ',');
   std::string written = Check(IGNORED, commas);
