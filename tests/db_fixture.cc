@@ -142,7 +142,9 @@ void DatabaseTest::SetUp() {
   {
     TestConnection admin;
     ASSERT_TRUE(admin.Open(Driver() == "postgresql" ? server_ + ";Database=postgres" : server_));
-    ASSERT_TRUE(admin.Execute("CREATE DATABASE " + database_));
+    // FILE_COPY: with fsync off it is about twice as fast as the WAL_LOG default.
+    ASSERT_TRUE(admin.Execute("CREATE DATABASE " + database_ +
+                              (Driver() == "postgresql" ? " STRATEGY FILE_COPY" : "")));
   }
   created_ = true;
   connection_ = server_ + (Driver() == "postgresql" ? ";Database=" : ";DATABASE=") + database_;
