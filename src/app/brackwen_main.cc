@@ -1,10 +1,10 @@
-#include <cstdio>
-#include <cstring>
+// The terminal executable.
+#include "app/command_line.h"
+#include "ui/plain_ui.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("brackwen %s\n", BRACKWEN_VERSION);
-    return 0;
-  }
-  return 0;
+  // Until the interactive terminal front end exists every run is unattended: messages go to
+  // standard error and every question must be answered by an option.
+  brackwen::PlainUi front(stderr);
+  return brackwen::CommandLineMain(argc, argv, front, /*batch=*/true);
 }

@@ -1,0 +1,106 @@
+#include "app/command_line.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <new>
+#include <sstream>
+
+#include "app/run_import.h"
+#include "diag/fatal.h"
+#include "diag/report.h"
+#include "namesfile/reader.h"
+
+namespace brackwen {
+namespace {
+
+std::string ExecutablePath(const char* argv0) {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) return std::string(buffer, n);
+  return argv0 ? argv0 : "";
+}
+
+}  // namespace
+
+bool AnswersFromOptions(const Options& options, Answers& answers, std::string& error) {
+  answers.overwrite = options.overwrite;
+  answers.continue_after_errors = options.continue_after_errors;
+  answers.names_file = options.names_file;
+  answers.maps = options.maps;
+  answers.joins = options.joins;
+  if (options.sql_file) {
+    std::ostringstream text;
+    if (*options.sql_file == "-") {
+      text << std::cin.rdbuf();
+    } else {
+      std::ifstream in(*options.sql_file, std::ios::binary);
+      if (!in) {
+        error = "cannot read the statement file " + *options.sql_file;
+        return false;
+      }
+      text << in.rdbuf();
+    }
+    answers.sql_text = text.str();
+  }
+  return true;
+}
+
+int RunCommandLine(const Options& options, Ui& ui, const std::string& program_path) {
+  RunState run(ui);
+  run.ProgramDirectory = ProgramDirectoryOf(program_path);
+  try {
+    ImportRequest request{.connection = options.Connection(),
+                          .check_only = options.check,
+                          .dry_run = options.dry_run};
+    ImportResult result = RunImport(run, request);
+    if (options.check) {
+      std::fputs(DescribeAttributes(result.attributes).c_str(), stdout);
+    } else if (options.dry_run) {
+      std::fputs(result.statement.c_str(), stdout);
+      std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    return 0;
+  } catch (const FatalExit& exit) {
+    return exit.status();
+  } catch (const std::bad_alloc&) {
+    try {
+      ReportError(run, ERR_NO_MEMORY);
+    } catch (const FatalExit& exit) {
+      return exit.status();
+    }
+    return 1;
+  }
+}
+
+int CommandLineMain(int argc, char** argv, Ui& front, bool batch) {
+  std::string error;
+  std::optional<Options> options = ParseOptions(argc, argv, error);
+  const char* program = argc > 0 ? argv[0] : "brackwen";
+  if (!options) {
+    std::fprintf(stderr, "%s: %s\n\n%s", program, error.c_str(), UsageText(program).c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(UsageText(program).c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("Brackwen %s\n", BRACKWEN_VERSION);
+    return 0;
+  }
+  Answers answers;
+  if (!AnswersFromOptions(*options, answers, error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 2;
+  }
+  AnsweringUi ui(std::move(answers), front, batch || options->batch);
+  return RunCommandLine(*options, ui, ExecutablePath(program));
+}
+
+}  // namespace brackwen

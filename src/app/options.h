@@ -1,0 +1,55 @@
+// The command line: `brackwen [OPTIONS] [NAMES_FILE]`, shared by every front end.
+#ifndef BRACKWEN_APP_OPTIONS_H_
+#define BRACKWEN_APP_OPTIONS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brackwen {
+
+// --map ATTR=COLUMN or --map ATTR=TABLE.COLUMN. Without a point the text is a column name; with
+// one, a column of that table is meant when there is one, else the whole text is the column.
+struct ColumnAnswer {
+  std::string attribute;
+  std::string column_text;
+};
+
+// --join TABLE.KEY=OTHER.COLUMN: how TABLE is joined.
+struct JoinAnswer {
+  std::string table;
+  std::string key;
+  std::string other_table;
+  std::string other_column;
+};
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool check = false;                  // read the names file only
+  bool batch = false;                  // never ask
+  bool overwrite = false;              // Yes to "Data file already exists"
+  bool continue_after_errors = false;  // Yes to "Error message limit reached"
+  bool dry_run = false;                // print the final statement instead of running it
+  std::optional<std::string> connect;  // an ODBC connection string
+  std::optional<std::string> dsn;
+  std::optional<std::string> sqlite;   // an SQLite database file
+  std::vector<ColumnAnswer> maps;
+  std::vector<JoinAnswer> joins;
+  std::optional<std::string> sql_file;  // "-" for standard input
+  std::optional<std::string> names_file;
+
+  // The connection string that the data source options name, if any.
+  std::optional<std::string> Connection() const;
+};
+
+// Parses argv[1..argc-1]. On a usage error returns nothing and sets `error` to a one-line
+// reason; the caller prints it with the usage text and exits with status 2.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+
+// The short usage text of --help.
+std::string UsageText(const char* program);
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_APP_OPTIONS_H_

@@ -1,0 +1,52 @@
+// One import, from the names file to the finished data file.
+#ifndef BRACKWEN_APP_RUN_IMPORT_H_
+#define BRACKWEN_APP_RUN_IMPORT_H_
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "diag/run_state.h"
+#include "namesfile/attribute_table.h"
+
+namespace brackwen {
+
+struct ImportRequest {
+  // The data source; when absent the user is asked (ChooseDataSource of the Ui).
+  std::optional<std::string> connection;
+  bool check_only = false;  // read the names file and stop
+  bool dry_run = false;     // stop at the final statement, touching no data file
+};
+
+struct ImportResult {
+  AttributeTable attributes;  // as read from the names file
+  std::string statement;      // the statement that ran (or would run, for a dry run)
+};
+
+// The directory of the program's file `path` without a trailing separator: "." when the path
+// has no separator after its first character, "" for an empty path.
+std::string ProgramDirectoryOf(std::string_view path);
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Sets CurrentFilePath to FileStem + `extension` and opens it with `mode`; null when it fails.
+FilePtr OpenByStem(RunState& run, std::string_view extension, const char* mode);
+
+// Asks the user for an existing names file. On success the working directory is the file's
+// folder and FileStem its name without a trailing ".names"; false when no file was chosen or
+// the stem is empty.
+bool ChooseNamesFile(RunState& run);
+
+// Runs the import. Returns on success (after the Ui was closed); every failure, refusal and
+// cancellation throws FatalExit after its message. Open files are closed on the way out, so a
+// failure during the extraction leaves the complete lines written until then.
+ImportResult RunImport(RunState& run, const ImportRequest& request);
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_APP_RUN_IMPORT_H_

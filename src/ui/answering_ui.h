@@ -1,0 +1,67 @@
+// Answers the questions that command-line options answer, and hands the rest to the front end
+// behind it. In batch mode there is no one to hand them to: a question that no option answers
+// ends the run with a message that names the option to add.
+#ifndef BRACKWEN_UI_ANSWERING_UI_H_
+#define BRACKWEN_UI_ANSWERING_UI_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "ui/ui.h"
+
+namespace brackwen {
+
+// The answers a run can be given in advance; also what an interactive run answered, so that
+// the run can be repeated unattended.
+struct Answers {
+  bool overwrite = false;
+  bool continue_after_errors = false;
+  std::optional<std::string> names_file;
+  std::vector<ColumnAnswer> maps;
+  std::vector<JoinAnswer> joins;
+  std::optional<std::string> sql_text;  // the statement as the editor's field would hold it
+};
+
+class AnsweringUi : public Ui {
+ public:
+  // `front` shows messages and asks what no answer covers; it must outlive this object.
+  // With `batch`, `front` is only used to show things.
+  AnsweringUi(Answers answers, Ui& front, bool batch)
+      : answers_(std::move(answers)), front_(front), batch_(batch) {}
+
+  // What the user answered at the front end during this run (not what was given in advance).
+  const Answers& given() const { return given_; }
+
+  bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
+                Icon icon) override;
+  void Tell(std::string_view caption, std::string_view text, Icon icon) override;
+  Choice ChooseItem(const Subject& subject, std::string_view title,
+                    const std::vector<std::string>& lines) override;
+  std::optional<std::string> EditText(const Subject& subject, std::string_view title,
+                                      std::string_view text, std::size_t limit) override;
+  std::optional<std::string> ChooseFile(const Subject& subject, std::string_view filter_name,
+                                        std::string_view pattern,
+                                        std::string_view default_extension) override;
+  bool OpenDocument(const std::string& path) override;
+  void ShowProgress(int step, long records, bool immediate) override;
+  std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known) override;
+  void Close() override;
+
+ private:
+  const JoinAnswer* JoinFor(const std::string& table) const;
+  // Shows why the run cannot go on unattended and throws FatalExit.
+  [[noreturn]] void Unanswered(const std::string& what, const std::string& option,
+                               const Subject& subject);
+  void Record(const Subject& subject, const std::vector<std::string>& lines, const Choice& choice);
+
+  Answers answers_;
+  Answers given_;
+  Ui& front_;
+  bool batch_;
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_UI_ANSWERING_UI_H_
