@@ -1,0 +1,61 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace brackwen {
+namespace {
+
+std::optional<Options> Parse(std::vector<const char*> args, std::string& error) {
+  args.insert(args.begin(), "brackwen");
+  return ParseOptions(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(ParseOptions, ReadsEveryOption) {
+  std::string error;
+  auto options = Parse({"--batch", "--overwrite", "--continue-after-errors", "--dry-run",
+                        "--sqlite=shop.db", "--map", "price=items.price.net", "--join",
+                        "orders.item_id=items.id", "--sql", "-", "shop.names"},
+                       error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->batch && options->overwrite && options->continue_after_errors &&
+              options->dry_run);
+  EXPECT_EQ(options->Connection(), "Driver=SQLite3;Database=shop.db;NoCreat=1;StepAPI=1");
+  ASSERT_EQ(options->maps.size(), 1u);
+  EXPECT_EQ(options->maps[0].attribute, "price");
+  EXPECT_EQ(options->maps[0].column_text, "items.price.net");
+  ASSERT_EQ(options->joins.size(), 1u);
+  EXPECT_EQ(options->joins[0].table, "orders");
+  EXPECT_EQ(options->joins[0].key, "item_id");
+  EXPECT_EQ(options->joins[0].other_table, "items");
+  EXPECT_EQ(options->joins[0].other_column, "id");
+  EXPECT_EQ(options->sql_file, "-");
+  EXPECT_EQ(options->names_file, "shop.names");
+  EXPECT_EQ(Parse({"--dsn", "sales"}, error)->Connection(), "DSN=sales");
+  EXPECT_EQ(Parse({"--connect", "DSN=x;UID=u"}, error)->Connection(), "DSN=x;UID=u");
+  EXPECT_FALSE(Parse({}, error)->Connection());
+}
+
+TEST(ParseOptions, UsageErrors) {
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--sqlite"}, "--sqlite needs a value"},
+      {{"--map", "price"}, "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `price'"},
+      {{"--join", "orders=items.id"}, "--join needs TABLE.KEY=OTHER.COLUMN, not `orders=items.id'"},
+      {{"--join", "orders.id=items"}, "--join needs TABLE.KEY=OTHER.COLUMN, not `orders.id=items'"},
+      {{"a.names", "b.names"}, "only one names file can be given"},
+      {{"--sqlite", "a.db", "--dsn", "b"}, "give only one of --connect, --dsn and --sqlite"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace brackwen
