@@ -99,7 +99,15 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch) {
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return 2;
   }
-  AnsweringUi ui(std::move(answers), front, batch || options->batch);
+  batch = batch || options->batch;
+  if (batch && !options->check && !options->Connection()) {
+    // Nobody could choose one later, and by then the data file would already be emptied.
+    front.Tell("Unattended Run",
+               "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.",
+               Icon::kError);
+    return 1;
+  }
+  AnsweringUi ui(std::move(answers), front, batch);
   return RunCommandLine(*options, ui, ExecutablePath(program));
 }
 

@@ -1,0 +1,105 @@
+// The terminal executable run as a process: exit statuses, messages on standard error, and
+// whole unattended imports from SQLite.
+#include <gtest/gtest.h>
+
+#include "process.h"
+
+namespace brackwen::testing {
+namespace {
+
+const char* const kIris =
+    "class.\n"
+    "sepal length: continuous.\n"
+    "sepal width: continuous.\n"
+    "class: Iris-setosa, Iris-versicolor.\n";
+
+ProcessResult Brackwen(const std::vector<std::string>& args, const std::string& cwd = "",
+                       const std::string& input = "") {
+  return RunProcess(BrackwenPath(), args, {.cwd = cwd, .input = input});
+}
+
+TEST(CommandLine, HelpVersionAndUsageErrors) {
+  ProcessResult version = Brackwen({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Brackwen 1.01a\n");
+  ProcessResult help = Brackwen({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: "), std::string::npos);
+  ProcessResult bad = Brackwen({"--nonsense"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.substr(bad.err.find(':')), ": unknown option --nonsense\n\n" +
+                                                    bad.err.substr(bad.err.find("Usage: ")));
+}
+
+TEST(CommandLine, CheckSummarisesAGoodNamesFile) {
+  TempDir dir;
+  dir.Write("iris.names", kIris);
+  ProcessResult r = Brackwen({"--check", dir / "iris.names"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("class"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(dir.Exists("iris.data"));
+}
+
+TEST(CommandLine, CheckReportsEveryProblemWithItsLine) {
+  TempDir dir;
+  dir.Write("bad.names",
+            "class.\n"
+            "colour: red.\n"
+            "colour: continuous.\n"
+            "class: a, b.\n");
+  ProcessResult r = Brackwen({"--check", dir / "bad.names"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Error\nLine 2 of `bad.names':\nattribute `colour' has only one value `red'\n"
+            "Error\nLine 3 of `bad.names':\nmultiple attributes with name `colour'\n");
+}
+
+TEST(CommandLine, ErrorLimitInBatchStops) {
+  TempDir dir;
+  std::string names = "class.\n";
+  for (int i = 0; i < 12; ++i) names += "a" + std::to_string(i) + ": red.\n";
+  names += "class: a, b.\n";
+  dir.Write("many.names", names);
+  ProcessResult r = Brackwen({"--check", dir / "many.names"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("a9' has only one value"), std::string::npos);
+  EXPECT_EQ(r.err.find("a10' has only one value"), std::string::npos);
+  EXPECT_NE(r.err.find("Error Limit\nError message limit reached.\nDo you wish to continue?\n"
+                       "Answered No: add --continue-after-errors to go on.\n"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(CommandLine, RefusalsAndMissingFiles) {
+  TempDir dir;
+  dir.Write("iris.names", kIris);
+  dir.Write("iris.data", "old\n");
+  dir.Write("IRIS.NAMES", kIris);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--sqlite", "x.db"}, "Unattended Run\nNo names file given.\nName it on the command line.\n"},
+      {{"--check"}, "Unattended Run\nNo names file given.\nName it on the command line.\n"},
+      {{"--sqlite", "x.db", dir / "missing.names"},
+       "Error\ncannot open file " + (dir / "missing.names") + "\n"},
+      {{"--sqlite", "x.db", dir / "iris.names"},
+       "Warning\nData file already exists\nContinue?\nAnswered No: add --overwrite to replace "
+       "it.\n"},
+      {{"--sqlite", "x.db", dir / "IRIS.NAMES"}, "Error\ncannot open file IRIS.NAMES.names\n"},
+      {{dir / "iris.names", "--overwrite"},
+       "Unattended Run\nNo data source given.\nAdd --sqlite FILE, --dsn NAME or --connect "
+       "STRING.\n"},
+  };
+  for (const auto& c : cases) {
+    ProcessResult r = Brackwen(c.args);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("iris.data"), "old\n");
+  }
+}
+
+}  // namespace
+}  // namespace brackwen::testing
