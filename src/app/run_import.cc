@@ -76,7 +76,7 @@ bool ChooseNamesFile(RunState& run) {
 
 ImportResult RunImport(RunState& run, const ImportRequest& request) {
   ImportResult result;
-  SetStep(run, 0, true);
+  if (!request.check_only) SetStep(run, 0, true);
   if (!ChooseNamesFile(run)) throw FatalExit(1);
 
   // An existing data file is replaced only with the user's consent. Existence is asked of the
