@@ -1,0 +1,142 @@
+// Whole unattended imports through the terminal executable, on every driver: the order of the
+// run (existence question, names file, data file, data source), the answers given by options,
+// and the data file that results.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "db_fixture.h"
+#include "process.h"
+
+namespace brackwen {
+namespace {
+
+using testing::ProcessResult;
+
+const char* const kNames =
+    "outcome.\n"
+    "age: continuous.\n"
+    "weight: continuous.\n"
+    "note: label.\n"
+    "outcome: good, bad.\n";
+
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class ImportTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Execute({
+        "CREATE TABLE cases (id INTEGER, outcome VARCHAR(20), age REAL)",
+        "CREATE TABLE visits (visit_id INTEGER, case_id INTEGER, weight REAL, note VARCHAR(40))",
+        "INSERT INTO cases VALUES (1, 'good', 30.5), (2, 'bad', 41), (3, 'ugly', NULL)",
+        "INSERT INTO visits VALUES (10, 1, 70.25, 'first, early'), (11, 1, 71, NULL),"
+        " (12, 2, NULL, 'a.b:c|d'), (13, 3, NULL, NULL)",
+    }));
+    Write("study.names", kNames);
+  }
+
+  std::string Path(const std::string& name) const { return (WorkDirectory() / name).string(); }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs brackwen from the system's temporary folder, so the data file's place shows.
+  ProcessResult Import(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--connect", ConnectionString()});
+    return testing::RunProcess(testing::BrackwenPath(), args, {.cwd = "/tmp", .input = input});
+  }
+};
+
+TEST_P(ImportTest, JoinsTablesAndWritesTheDataFileBesideTheNamesFile) {
+  ProcessResult r = Import({"--join", "visits.case_id=cases.id", Path("study.names")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(SortedLines(Read("study.data")),
+            (std::vector<std::string>{"30.5,70.25,first\\, early,good.", "30.5,71,?,good.",
+                                      "41,?,a\\.b\\:c\\|d,bad.", "?,?,?,ugly."}));
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("Error\nRecord [1-4]:\nbad value of `ugly' "
+                                                  "for attribute `outcome'\n")))
+      << r.err;
+  EXPECT_NE(r.err.find("Finished!\n4 records/cases written to study.data\n"), std::string::npos)
+      << r.err;
+}
+
+TEST_P(ImportTest, DryRunPrintsTheStatementAndTouchesNoFile) {
+  ProcessResult r = Import({"--dry-run", "--join", "visits.case_id=cases.id", Path("study.names")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string q = Driver() == "mariadb" ? "`" : "\"";
+  auto name = [&](const std::string& table, const std::string& column) {
+    return q + table + q + "." + q + column + q;
+  };
+  EXPECT_EQ(r.out, "SELECT\n\t" + name("cases", "age") + ",\n\t" + name("visits", "weight") +
+                       ",\n\t" + name("visits", "note") + ",\n\t" + name("cases", "outcome") +
+                       "\nFROM\n\t" + q + "cases" + q + ",\n\t" + q + "visits" + q +
+                       "\nWHERE\n\t" + name("visits", "case_id") + " = " + name("cases", "id") +
+                       ";\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("study.data")));
+}
+
+TEST_P(ImportTest, StatementFromSqlAndColumnsFromMap) {
+  Write("study.sql",
+        "SELECT age, 1.5, 'x,y', outcome\r\n   FROM cases\r\n   ORDER BY id\r\n");
+  ProcessResult r = Import({"--sql", "-", "--map", "weight=visits.weight", "--join",
+                            "visits.case_id=cases.id", Path("study.names")},
+                           Read("study.sql"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("study.data"), "30.5,1.5,x\\,y,good.\n41,1.5,x\\,y,bad.\n?,1.5,x\\,y,ugly.\n");
+}
+
+TEST_P(ImportTest, ExistingDataFileIsReplacedOnlyWithConsent) {
+  Write("study.data", "old\n");
+  ProcessResult refused = Import({"--join", "visits.case_id=cases.id", Path("study.names")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(Read("study.data"), "old\n");
+
+  // Consent, but the names file has an error: the old data file stays as it was.
+  Write("broken.names", "outcome.\nage continuous.\noutcome: good, bad.\n");
+  Write("broken.data", "old\n");
+  ProcessResult broken = Import({"--overwrite", Path("broken.names")});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("Line 2 of `broken.names':\n`:' or `:=' expected after attribute "
+                            "name `age continuous'\n"),
+            std::string::npos)
+      << broken.err;
+  EXPECT_EQ(Read("broken.data"), "old\n");
+
+  ProcessResult replaced =
+      Import({"--overwrite", "--join", "visits.case_id=cases.id", Path("study.names")});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(SortedLines(Read("study.data")).size(), 4u);
+}
+
+TEST_P(ImportTest, UnansweredJoinNamesTheOption) {
+  ProcessResult r = Import({Path("study.names")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Unattended Run\nNo key column given to join table visits.\n"
+                       "Add --join visits.KEY=OTHER.COLUMN to answer it.\n"
+                       "The candidates are:\n  visits.visit_id\n  visits.case_id\n  visits.note\n"),
+            std::string::npos)
+      << r.err;
+}
+
+BRACKWEN_ALL_DATABASES(ImportTest);
+
+}  // namespace
+}  // namespace brackwen
