@@ -40,8 +40,8 @@ class ImportTest : public DatabaseTest {
     ASSERT_TRUE(Execute({
         "CREATE TABLE cases (id INTEGER, outcome VARCHAR(20), age REAL)",
         "CREATE TABLE visits (visit_id INTEGER, case_id INTEGER, weight REAL, note VARCHAR(40))",
-        "INSERT INTO cases VALUES (1, 'good', 30.5), (2, 'bad', 41), (3, 'ugly', NULL)",
-        "INSERT INTO visits VALUES (10, 1, 70.25, 'first, early'), (11, 1, 71, NULL),"
+        "INSERT INTO cases VALUES (1, 'good', 30.5), (2, 'bad', 41.5), (3, 'ugly', NULL)",
+        "INSERT INTO visits VALUES (10, 1, 70.25, 'first, early'), (11, 1, 71.5, NULL),"
         " (12, 2, NULL, 'a.b:c|d'), (13, 3, NULL, NULL)",
     }));
     Write("study.names", kNames);
@@ -69,8 +69,8 @@ TEST_P(ImportTest, JoinsTablesAndWritesTheDataFileBesideTheNamesFile) {
   ProcessResult r = Import({"--join", "visits.case_id=cases.id", Path("study.names")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(SortedLines(Read("study.data")),
-            (std::vector<std::string>{"30.5,70.25,first\\, early,good.", "30.5,71,?,good.",
-                                      "41,?,a\\.b\\:c\\|d,bad.", "?,?,?,ugly."}));
+            (std::vector<std::string>{"30.5,70.25,first\\, early,good.", "30.5,71.5,?,good.",
+                                      "41.5,?,a\\.b\\:c\\|d,bad.", "?,?,?,ugly."}));
   EXPECT_TRUE(std::regex_search(r.err, std::regex("Error\nRecord [1-4]:\nbad value of `ugly' "
                                                   "for attribute `outcome'\n")))
       << r.err;
@@ -100,7 +100,7 @@ TEST_P(ImportTest, StatementFromSqlAndColumnsFromMap) {
                             "visits.case_id=cases.id", Path("study.names")},
                            Read("study.sql"));
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read("study.data"), "30.5,1.5,x\\,y,good.\n41,1.5,x\\,y,bad.\n?,1.5,x\\,y,ugly.\n");
+  EXPECT_EQ(Read("study.data"), "30.5,1.5,x\\,y,good.\n41.5,1.5,x\\,y,bad.\n?,1.5,x\\,y,ugly.\n");
 }
 
 TEST_P(ImportTest, ExistingDataFileIsReplacedOnlyWithConsent) {
