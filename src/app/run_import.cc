@@ -119,20 +119,12 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   }
 
   SetStep(run, 1, false);
-  std::string connection;
-  if (request.connection) {
-    connection = *request.connection;
-  } else {
-    std::optional<std::string> chosen = run.ui.ChooseDataSource(ListDataSources());
-    if (!chosen) {
-      run.ui.Tell("ODBC Error", "Error while connecting to data source\n(no details available)",
-                  Icon::kError);
-      throw FatalExit(1);
-    }
-    connection = *chosen;
-  }
   OdbcHandles odbc;
-  ConnectDataSource(run, odbc, connection);
+  if (request.connection) {
+    ConnectDataSource(run, odbc, *request.connection);
+  } else {
+    ChooseAndConnectDataSource(run, odbc);
+  }
 
   SetStep(run, 2, false);
   Catalog catalog;
