@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t LINE_INITIAL_SIZE = 10000;
 constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 18;
+// The first read of a column: room for any number, date or time, and most texts.
+constexpr std::size_t FIELD_PIECE_SIZE = 512;
 
 // Collects whole lines and hands them to the file in large blocks, so that the file only ever
 // receives complete lines: also when the run ends in the middle of a row, because the
@@ -63,9 +65,9 @@ class LineWriter {
   std::vector<char> buffer_;
 };
 
-// Reads the text of the current row's column into `field`, cut to FIELD_MAX_LENGTH characters
-// by the fetch; returns whether the value is NULL.
-bool TakeFetchedText(FieldBuffer& field, SQLLEN indicator) {
+// Takes the text of bound column 1 from `field`, cut to FIELD_MAX_LENGTH characters by the
+// fetch; returns whether the value is NULL.
+bool TakeBoundText(FieldBuffer& field, SQLLEN indicator) {
   if (indicator == SQL_NULL_DATA) {
     field.length = 0;
     field.text[0] = '\0';
@@ -75,6 +77,37 @@ bool TakeFetchedText(FieldBuffer& field, SQLLEN indicator) {
   field.length = strnlen(field.text, FIELD_MAX_LENGTH);
   field.text[field.length] = '\0';
   return false;
+}
+
+// Reads column `column` of the current row into `field`, at most FIELD_MAX_LENGTH characters of
+// it, as one read with a FIELD_FETCH_SIZE buffer would. It reads in pieces, the first of them
+// small, because some drivers fill the whole buffer they are given, whatever the value's length.
+// Returns the result of the last read (anything but success ends the run in CheckOdbc) and sets
+// `is_null`.
+SQLRETURN ReadColumn(OdbcHandle& stmt, SQLUSMALLINT column, FieldBuffer& field, bool& is_null) {
+  field.length = 0;
+  field.text[0] = '\0';
+  is_null = false;
+  SQLLEN size = FIELD_PIECE_SIZE;
+  for (;;) {
+    char* piece = field.text + field.length;
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(stmt.get(), column, SQL_C_CHAR, piece, size, &indicator);
+    if (rc == SQL_NO_DATA && field.length > 0) return SQL_SUCCESS;  // the rest was empty
+    if (!OdbcSucceeded(rc)) return rc;
+    if (indicator == SQL_NULL_DATA) {
+      is_null = true;
+      return rc;
+    }
+    std::size_t got = strnlen(piece, static_cast<std::size_t>(size) - 1);
+    field.length += got;
+    field.text[field.length] = '\0';
+    // More is left when the driver says the value was longer than what it delivered.
+    bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(got));
+    if (!more || field.length >= FIELD_MAX_LENGTH || got == 0) return rc;
+    size = static_cast<SQLLEN>(FIELD_FETCH_SIZE - field.length);
+  }
 }
 
 // Unbinds column 1 when the run leaves the extraction by an exception, so that the statement,
@@ -119,7 +152,7 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(run, rc, stmt, "fetching query results");
 
-    bool is_null = TakeFetchedText(*field, indicator);
+    bool is_null = TakeBoundText(*field, indicator);
     CheckField(run, table, 1, *field, is_null);
     bool all_unknown = field->view() == "?";
     line.assign(field->view());
@@ -127,11 +160,8 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
       if (j > result_columns) {
         CheckOdbc(run, SQL_ERROR, OdbcHandle(SQL_HANDLE_STMT), "fetching results (SQLGetData)");
       }
-      CheckOdbc(run,
-                SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(j), SQL_C_CHAR, field->text,
-                           FIELD_FETCH_SIZE, &indicator),
-                stmt, "fetching results (SQLGetData)");
-      is_null = TakeFetchedText(*field, indicator);
+      CheckOdbc(run, ReadColumn(stmt, static_cast<SQLUSMALLINT>(j), *field, is_null), stmt,
+                "fetching results (SQLGetData)");
       CheckField(run, table, j, *field, is_null);
       all_unknown = all_unknown && field->view() == "?";
       line += ',';

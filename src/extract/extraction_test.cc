@@ -153,6 +153,27 @@ TEST_P(ExtractionTest, LongValuesAreCutTo9999CharactersBeforeEscaping) {
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
+TEST_P(ExtractionTest, ValuesArriveWholeUpTo9999Characters) {
+  const int lengths[] = {1, 511, 512, 513, 1200, 9998, 9999, 10000, 12000};
+  std::string digits;
+  while (digits.size() < 12000) digits += "0123456789";
+  ASSERT_TRUE(Execute("CREATE TABLE shop (id INTEGER, t TEXT)"));
+  for (int length : lengths) {
+    ASSERT_TRUE(Execute("INSERT INTO shop VALUES (" + std::to_string(length) + ", '" +
+                        digits.substr(0, length) + "')"));
+  }
+  Define("id.\nid: label.\nt: label.\n");
+
+  Extract("SELECT id, t FROM shop ORDER BY id");
+
+  std::string expected;
+  for (int length : lengths) {
+    expected += std::to_string(length) + "," + digits.substr(0, std::min(length, 9999)) + ".\n";
+  }
+  EXPECT_EQ(DataFile(), expected);
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
 class ErrorLimitTest : public ExtractionTest {
  protected:
   void SetUp() override {
