@@ -51,16 +51,19 @@ const JoinAnswer* AnsweringUi::JoinFor(const std::string& table) const {
   return nullptr;
 }
 
-void AnsweringUi::Unanswered(const std::string& what, const std::string& option,
-                             const Subject& subject) {
-  std::string text = what + "\nAdd " + option + " to answer it.";
+void AnsweringUi::Refuse(std::string text, const Subject& subject) {
   if (!subject.candidates.empty()) text += "\n" + CandidateText(subject.candidates);
   front_.Tell("Unattended Run", text, Icon::kError);
   throw FatalExit(1);
 }
 
-bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption,
-                           std::string_view text, Icon icon) {
+void AnsweringUi::Unanswered(const std::string& what, const std::string& option,
+                             const Subject& subject) {
+  Refuse(what + "\nAdd " + option + " to answer it.", subject);
+}
+
+bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
+                           Icon icon) {
   switch (subject.topic) {
     case Topic::kDataFileExists:
       if (answers_.overwrite) return true;
@@ -86,7 +89,8 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption,
     // Unattended, a question without an answer is answered No, and the user is shown both.
     bool stops = subject.topic == Topic::kDataFileExists || subject.topic == Topic::kErrorLimit;
     std::string note = "Answered No (unattended run).";
-    if (subject.topic == Topic::kDataFileExists) note = "Answered No: add --overwrite to replace it.";
+    if (subject.topic == Topic::kDataFileExists)
+      note = "Answered No: add --overwrite to replace it.";
     if (subject.topic == Topic::kErrorLimit) {
       note = "Answered No: add --continue-after-errors to go on.";
     }
@@ -118,12 +122,9 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
         if (auto at = FindCandidate(subject.candidates, map.column_text)) {
           return {Choice::kChosen, *at};
         }
-        front_.Tell("Unattended Run",
-                    "--map " + map.attribute + "=" + map.column_text +
-                        " names no single column that attribute `" + subject.attribute +
-                        "' can take.\n" + CandidateText(subject.candidates),
-                    Icon::kError);
-        throw FatalExit(1);
+        Refuse("--map " + map.attribute + "=" + map.column_text +
+                   " names no single column that attribute `" + subject.attribute + "' can take.",
+               subject);
       }
       if (batch_) {
         Unanswered("No column chosen for attribute `" + subject.attribute + "'.",
@@ -138,18 +139,18 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
                 ? FindColumn(subject.candidates, subject.table, join->key)
                 : FindColumn(subject.candidates, join->other_table, join->other_column);
         if (at) return {Choice::kChosen, *at};
-        std::string named = subject.topic == Topic::kKeyColumn
-                                ? join->table + "." + join->key
-                                : join->other_table + "." + join->other_column;
-        front_.Tell("Unattended Run",
-                    "--join " + join->table + "." + join->key + "=" + join->other_table + "." +
-                        join->other_column + ": " + named + " is not among the columns offered " +
-                        (subject.topic == Topic::kKeyColumn ? "as the key of " : "to equal ") +
-                        (subject.topic == Topic::kKeyColumn ? subject.table
-                                                            : subject.table + "." + subject.column) +
-                        ".\n" + CandidateText(subject.candidates),
-                    Icon::kError);
-        throw FatalExit(1);
+        const bool key = subject.topic == Topic::kKeyColumn;
+        Refuse("--join " + join->table + "." + join->key + "=" + join->other_table + "." +
+                   join->other_column + ": " +
+                   (key ? join->table + "." + join->key +
+                              " is not among the columns offered as "
+                              "the key of " +
+                              subject.table
+                        : join->other_table + "." + join->other_column +
+                              " is not among the columns offered to equal " + subject.table + "." +
+                              subject.column) +
+                   ".",
+               subject);
       }
       if (batch_) {
         Unanswered("No key column given to join table " + subject.table + ".",

@@ -51,6 +51,8 @@ class AnsweringUi : public Ui {
 
  private:
   const JoinAnswer* JoinFor(const std::string& table) const;
+  // Shows `text` and the candidates of `subject`, and throws FatalExit.
+  [[noreturn]] void Refuse(std::string text, const Subject& subject);
   // Shows why the run cannot go on unattended and throws FatalExit.
   [[noreturn]] void Unanswered(const std::string& what, const std::string& option,
                                const Subject& subject);

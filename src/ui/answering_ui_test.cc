@@ -87,6 +87,25 @@ TEST(AnsweringUi, JoinAnswersProposalKeyAndEquality) {
   EXPECT_TRUE(front.events.empty());
 }
 
+TEST(AnsweringUi, JoinThatNamesNoCandidateListsThem) {
+  ScriptedUi front;
+  Answers answers;
+  answers.joins = {{"visits", "case_id", "cases", "id"}};
+  AnsweringUi ui(answers, front, false);
+  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .column = "weight"};
+  key.candidates = {{"visits", "visit_id"}};
+  EXPECT_THROW(ui.ChooseItem(key, "Key for visits?", {"visit_id"}), FatalExit);
+  Subject equal{.topic = Topic::kEqualColumn, .table = "visits", .column = "case_id"};
+  equal.candidates = {{"cases", "outcome"}};
+  EXPECT_THROW(ui.ChooseItem(equal, "case_id = ?", {"outcome"}), FatalExit);
+  EXPECT_EQ(front.Messages(),
+            (std::vector<std::string>{
+                "Unattended Run: --join visits.case_id=cases.id: visits.case_id is not among the "
+                "columns offered as the key of visits.\nThe candidates are:\n  visits.visit_id",
+                "Unattended Run: --join visits.case_id=cases.id: cases.id is not among the "
+                "columns offered to equal visits.case_id.\nThe candidates are:\n  cases.outcome"}));
+}
+
 TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {
   const struct {
     Topic topic;
