@@ -30,7 +30,8 @@ void FlattenLineBreaks(FieldBuffer& field) {
 }
 
 // Puts a backslash before every separator, working from the end so that each character moves
-// once. The buffer has room for a backslash before every character.
+// once, and only as far as the last separator from the start. The buffer has room for a
+// backslash before every character.
 void EscapeSeparators(FieldBuffer& field) {
   std::size_t separators = 0;
   for (std::size_t k = 0; k < field.length; ++k) separators += IsSeparator(field.text[k]);
@@ -39,7 +40,7 @@ void EscapeSeparators(FieldBuffer& field) {
   std::size_t to = field.length + separators;
   assert(to < FIELD_BUFFER_SIZE);
   field.text[to] = '\0';
-  while (from > 0) {
+  while (from < to) {
     char c = field.text[--from];
     field.text[--to] = c;
     if (IsSeparator(c)) field.text[--to] = '\\';
