@@ -1,10 +1,16 @@
-// The terminal executable.
+// The terminal executable: the interactive front end when standard input is a terminal,
+// an unattended run (every question answered by an option) when it is not.
+#include <cstdio>
+
 #include "app/command_line.h"
-#include "ui/plain_ui.h"
+#include "app/run_import.h"
+#include "ui/terminal.h"
+#include "ui/terminal_ui.h"
 
 int main(int argc, char** argv) {
-  // Until the interactive terminal front end exists every run is unattended: messages go to
-  // standard error and every question must be answered by an option.
-  brackwen::PlainUi front(stderr);
-  return brackwen::CommandLineMain(argc, argv, front, /*batch=*/true);
+  std::string directory = brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0]));
+  std::string help = directory.empty() ? "Brackwen.html" : directory + "/Brackwen.html";
+  brackwen::TerminalUi front(stdin, stderr,
+                             brackwen::TerminalSettingsFromEnvironment(stderr, std::move(help)));
+  return brackwen::CommandLineMain(argc, argv, front, !brackwen::IsTerminal(stdin));
 }

@@ -16,16 +16,12 @@
 #include "namesfile/reader.h"
 
 namespace brackwen {
-namespace {
-
 std::string ExecutablePath(const char* argv0) {
   char buffer[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n > 0) return std::string(buffer, n);
   return argv0 ? argv0 : "";
 }
-
-}  // namespace
 
 bool AnswersFromOptions(const Options& options, Answers& answers, std::string& error) {
   answers.overwrite = options.overwrite;
