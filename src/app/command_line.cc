@@ -4,12 +4,15 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <new>
 #include <sstream>
 
+#include "app/replay.h"
 #include "app/run_import.h"
 #include "diag/fatal.h"
 #include "diag/report.h"
@@ -103,8 +106,17 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch) {
                Icon::kError);
     return 1;
   }
+  std::error_code no_directory;
+  const std::string start_directory = std::filesystem::current_path(no_directory).string();
+  const Answers in_advance = answers;
   AnsweringUi ui(std::move(answers), front, batch);
-  return RunCommandLine(*options, ui, ExecutablePath(program));
+  int status = RunCommandLine(*options, ui, ExecutablePath(program));
+  if (status == 0 && !batch && !options->check && !options->dry_run) {
+    // Called by name, the program is found through PATH again; by a path, it is made absolute.
+    std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;
+    ShowReplay(ui, *options, in_advance, ui.given(), self, start_directory);
+  }
+  return status;
 }
 
 }  // namespace brackwen

@@ -226,7 +226,8 @@ std::optional<std::string> AnsweringUi::ChooseDataSource(
                 Icon::kError);
     throw FatalExit(1);
   }
-  return front_.ChooseDataSource(known);
+  given_.connection = front_.ChooseDataSource(known);
+  return given_.connection;
 }
 
 void AnsweringUi::Close() { front_.Close(); }

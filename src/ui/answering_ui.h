@@ -21,7 +21,8 @@ struct Answers {
   std::optional<std::string> names_file;
   std::vector<ColumnAnswer> maps;
   std::vector<JoinAnswer> joins;
-  std::optional<std::string> sql_text;  // the statement as the editor's field would hold it
+  std::optional<std::string> sql_text;    // the statement as the editor's field would hold it
+  std::optional<std::string> connection;  // the data source chosen when no option named one
 };
 
 class AnsweringUi : public Ui {

@@ -1,0 +1,50 @@
+// The command line that repeats an interactive import unattended.
+#ifndef BRACKWEN_APP_REPLAY_H_
+#define BRACKWEN_APP_REPLAY_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/options.h"
+#include "ui/answering_ui.h"
+#include "ui/ui.h"
+
+namespace brackwen {
+
+// `word` as one word for a POSIX shell: unchanged when it holds only characters that no shell
+// reads specially, else between single quotes, each ' inside written as '\''.
+std::string ShellQuote(std::string_view word);
+
+// What an unattended run needs to do again what an import did.
+struct ReplaySource {
+  std::string program;                  // the executable as the user can call it
+  std::string names_file;               // absolute, so that the line works from any folder
+  std::string connection;               // the data source as the import connected to it
+  Answers answers;                      // every answer, given in advance or at the prompts
+  std::optional<std::string> sql_file;  // the file that holds the statement, if one was used
+};
+
+struct ReplayCommand {
+  std::string line;  // the whole command, each word quoted for the shell
+  // The connection held a password, which the line shows as "***".
+  bool password_left_out = false;
+};
+
+// The command: --batch and --overwrite (the data file exists now), --continue-after-errors when
+// the user went on after the error limit, the data source as --dsn or --sqlite where the
+// connection string is exactly what those options make and else as --connect, every --map and
+// --join, --sql, and the names file.
+ReplayCommand BuildReplayCommand(const ReplaySource& source);
+
+// After an interactive import has succeeded: saves a statement edited at the prompts as
+// <stem>.edited.sql beside the data file and shows, through `ui`, the command that repeats the
+// import without a question. `in_advance` are the answers that the options gave, `given` those
+// given at the prompts; `start_directory` is where the program was started (relative paths of
+// the options are read from there), and the current directory is the data file's.
+void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const Answers& given,
+                const std::string& program, const std::string& start_directory);
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_APP_REPLAY_H_

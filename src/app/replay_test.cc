@@ -1,0 +1,152 @@
+#include "app/replay.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "datasource/connection_string.h"
+#include "ui/scripted_ui.h"
+
+namespace brackwen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The words that /bin/sh makes of `line`.
+std::vector<std::string> ShellWords(const std::string& line) {
+  std::FILE* pipe = popen(("printf '%s\\0' " + line).c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  std::vector<std::string> words;
+  for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos;
+       start = end + 1) {
+    words.push_back(out.substr(start, end - start));
+  }
+  return words;
+}
+
+TEST(Replay, ShellQuoteSurvivesTheShell) {
+  const std::vector<std::string> words = {
+      "plain",     "--map",  "sepal length=flowers.sepal_len",
+      "it's",      "",       "$HOME",
+      "~/x",       "a*b?",   "back\\slash",
+      "new\nline", "#hash",  "semi;colon | pipe & amp",
+      "'''",       "\"dq\"", "tab\there",
+  };
+  std::string line;
+  for (const std::string& word : words) line += ShellQuote(word) + " ";
+  EXPECT_EQ(ShellWords(line), words) << line;
+  EXPECT_EQ(ShellQuote("/tmp/x/iris.names"), "/tmp/x/iris.names");  // no quotes where none help
+  EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
+}
+
+TEST(Replay, CommandNamesTheDataSourceAsTheOptionsWould) {
+  const struct {
+    std::string connection;
+    std::string words;
+    bool password_left_out;
+  } cases[] = {
+      {SqliteConnectionString("/data/shop.db"), "--sqlite /data/shop.db", false},
+      {SqliteConnectionString("/data/my shop.db"), "--sqlite '/data/my shop.db'", false},
+      {DsnConnectionString("sales"), "--dsn sales", false},
+      {"DSN=sales;UID=me;PWD=secret", "--connect 'DSN=sales;UID=me;PWD=***'", true},
+      {"Driver=SQLite3;Database=/data/shop.db", "--connect 'Driver=SQLite3;Database=/data/shop.db'",
+       false},
+  };
+  for (const auto& c : cases) {
+    ReplayCommand command = BuildReplayCommand(
+        {.program = "brackwen", .names_file = "/data/iris.names", .connection = c.connection});
+    EXPECT_EQ(command.line, "brackwen --batch --overwrite " + c.words + " /data/iris.names");
+    EXPECT_EQ(command.password_left_out, c.password_left_out) << c.connection;
+  }
+}
+
+TEST(Replay, CommandCarriesEveryAnswer) {
+  ReplaySource source{.program = "/opt/bw/brackwen",
+                      .names_file = "/data/my iris.names",
+                      .connection = SqliteConnectionString("/data/shop.db"),
+                      .sql_file = "/data/my iris.edited.sql"};
+  source.answers.continue_after_errors = true;
+  source.answers.maps = {{"sepal length", "flowers.sepal_len"}, {"class", "kind"}};
+  source.answers.joins = {{"visits", "case_id", "cases", "id"}};
+  EXPECT_EQ(
+      BuildReplayCommand(source).line,
+      "/opt/bw/brackwen --batch --overwrite --continue-after-errors --sqlite /data/shop.db "
+      "--map 'sepal length=flowers.sepal_len' --map class=kind "
+      "--join visits.case_id=cases.id --sql '/data/my iris.edited.sql' '/data/my iris.names'");
+}
+
+class ShowReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("brackwen-replay-" + std::to_string(getpid()));
+    fs::create_directories(dir_ / "data");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
+  Options options;
+  options.names_file = "data/iris.names";  // relative to where the program started
+  options.overwrite = true;
+  Answers in_advance;
+  in_advance.overwrite = true;
+  in_advance.maps = {{"class", "kind"}};
+  Answers given;
+  given.connection = SqliteConnectionString((dir_ / "data/shop.db").string());
+  given.maps = {{"petal", "flowers.petal"}};
+  given.joins = {{"visits", "case_id", "cases", "id"}, {"lost", "key", "", ""}};
+  given.sql_text = "SELECT\n        kind\nFROM\n        flowers;";
+  ScriptedUi ui;
+  ShowReplay(ui, options, in_advance, given, "brackwen", dir_.string());
+
+  const std::string sql = (dir_ / "data/iris.edited.sql").string();
+  std::ifstream in(sql, std::ios::binary);
+  std::ostringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), *given.sql_text);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  // The unfinished join (its equality never chosen) is not repeated.
+  EXPECT_EQ(ui.Messages()[0],
+            "Repeat This Import: To repeat this import without a single question, run:\n"
+            "brackwen --batch --overwrite --sqlite " +
+                (dir_ / "data/shop.db").string() +
+                " --map class=kind --map petal=flowers.petal --join visits.case_id=cases.id"
+                " --sql " +
+                sql + " " + (dir_ / "data/iris.names").string() + "\nThe statement is kept in " +
+                sql + ".\n");
+}
+
+TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {
+  Options options;
+  options.connect = "Driver=PostgreSQL Unicode;Server=db;UID=me;PWD=secret";
+  options.sql_file = "query.sql";
+  Answers given;
+  given.names_file = (dir_ / "data/iris.names").string();
+  ScriptedUi ui;
+  ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  const std::string text = ui.Messages()[0];
+  EXPECT_NE(text.find("--connect 'Driver=PostgreSQL Unicode;Server=db;UID=me;PWD=***' --sql " +
+                      (dir_ / "query.sql").string() + " "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("secret"), std::string::npos);
+  EXPECT_TRUE(
+      text.ends_with("The password was left out and stands as ***: put it in its place, "
+                     "or keep it in the data source's entry in odbc.ini and name the data "
+                     "source with --dsn.\n"))
+      << text;
+}
+
+}  // namespace
+}  // namespace brackwen
