@@ -212,6 +212,10 @@ class TextBuilder {
     for (char c : text) out_ += c == NBSP ? ' ' : c;
   }
 
+  void EndLine() {
+    if (!out_.empty() && !out_.ends_with('\n')) out_ += '\n';
+  }
+
   // Ends the running paragraph, wrapped, with the prefix before its first line and the indent
   // before the others.
   void Flush() {
@@ -337,7 +341,8 @@ std::string HtmlToText(std::string_view html, std::size_t width) {
   TextBuilder text(width);
   int skipping = 0;  // inside <head>, <style> or <script>
   int pre = 0;
-  std::vector<int> lists;  // for each open list: 0 for <ul>, else the next number of an <ol>
+  bool pre_opened = false;  // nothing read yet since the last <pre>
+  std::vector<int> lists;   // for each open list: 0 for <ul>, else the next number of an <ol>
   std::vector<std::string> indents;
   std::size_t i = 0;
   while (i < html.size()) {
@@ -347,14 +352,18 @@ std::string HtmlToText(std::string_view html, std::size_t width) {
       if (!skipping) {
         std::string decoded = DecodeEntities(html.substr(i, end - i));
         if (pre) {
+          // As in a browser, a line end right after <pre> is not part of the text.
+          if (pre_opened && decoded.starts_with('\n')) decoded.erase(0, 1);
           text.Raw(decoded);
         } else {
           text.Word(decoded);
         }
       }
+      pre_opened = false;
       i = end;
       continue;
     }
+    pre_opened = false;
     if (html.substr(i, 4) == "<!--") {
       std::size_t end = html.find("-->", i);
       i = end == std::string_view::npos ? html.size() : end + 3;
@@ -377,11 +386,12 @@ std::string HtmlToText(std::string_view html, std::size_t width) {
     if (tag == "pre") {
       if (closing) {
         --pre;
-        text.Raw("\n");
+        text.EndLine();
         text.Gap();
       } else {
         text.Gap();
         ++pre;
+        pre_opened = true;
       }
     } else if (tag == "p" || tag == "table" || tag == "dl") {
       text.Gap();

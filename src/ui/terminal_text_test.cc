@@ -150,7 +150,7 @@ TEST(TerminalText, HtmlBecomesReadableText) {
       "<h1>Brackwen</h1>\n<p>Reads   a <b>names</b>\nfile &amp; writes &lt;data&gt;.</p>\n"
       "<!-- not shown -->"
       "<ul><li>one</li><li>two words that wrap</li></ul>\n"
-      "<pre>a:  b.\n  c.</pre>\n"
+      "<pre>\na:  b.\n  c.\n</pre>\n"
       "<dl><dt>--batch</dt><dd>never ask</dd></dl>"
       "<ol><li>first</li><li>second</li></ol></body></html>";
   EXPECT_EQ(HtmlToText(html, 16),
