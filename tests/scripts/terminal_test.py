@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""The terminal front end through pseudo-terminals.
+
+Usage: terminal_test.py BRACKWEN [unittest arguments]
+
+tmux renders the screen for the whole interactive import (the window must stay at the top
+while the questions scroll below it); pexpect drives the other cases through the byte stream.
+Each test gets a folder with its own ODBC configuration: the SQLite3 driver and a DSN "shop".
+"""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import pexpect
+
+BRACKWEN = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+ROWS = 2500
+
+SHOP_SQL = f"""
+CREATE TABLE flowers (id INTEGER, sepal_length REAL, class TEXT);
+CREATE TABLE measures (flower_id INTEGER, weight REAL, class TEXT);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {ROWS})
+INSERT INTO flowers SELECT i, 4 + (i % 30) / 10.0,
+  CASE i % 2 WHEN 0 THEN 'setosa' ELSE 'versicolor' END FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {ROWS})
+INSERT INTO measures SELECT i, 10 + (i % 7) / 4.0, 'm' || i FROM n;
+"""
+
+# "class" is in both tables, so the target's column is asked for; "weight" lies in the other
+# table, which must then be joined.
+NAMES = "class.\nsepal length: continuous.\nweight: continuous.\nclass: setosa, versicolor.\n"
+
+SGR = re.compile(rb"\x1b\[[0-9;]*m")
+
+
+def sqlite_driver():
+    for root in ("/usr/lib", "/usr/local/lib"):
+        for folder, _, files in os.walk(root):
+            if "libsqlite3odbc.so" in files:
+                return os.path.join(folder, "libsqlite3odbc.so")
+    raise unittest.SkipTest("the SQLite ODBC driver is not installed")
+
+
+class Fixture(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="brackwen-terminal-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.data = os.path.join(self.dir, "data")
+        os.mkdir(self.data)
+        odbc = os.path.join(self.dir, "odbc")
+        os.mkdir(odbc)
+        self.db = os.path.join(self.data, "shop.db")
+        with open(os.path.join(odbc, "odbcinst.ini"), "w") as f:
+            f.write(f"[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver={sqlite_driver()}\n")
+        with open(os.path.join(odbc, "odbc.ini"), "w") as f:
+            f.write(f"[shop]\nDriver=SQLite3\nDatabase={self.db}\nNoCreat=1\nStepAPI=1\n")
+        subprocess.run(["sqlite3", self.db], input=SHOP_SQL, text=True, check=True)
+        self.names = os.path.join(self.data, "iris.names")
+        self.write(self.names, NAMES)
+        self.data_file = os.path.join(self.data, "iris.data")
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("VISUAL", "EDITOR", "NO_COLOR", "DISPLAY", "WAYLAND_DISPLAY")}
+        self.env.update(ODBCSYSINI=odbc, ODBCINI=os.path.join(odbc, "odbc.ini"),
+                        TERM="xterm", PAGER="cat", LANG="C")
+
+    def write(self, path, text, mode=0o644):
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, mode)
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def spawn(self, args, **env):
+        child = pexpect.spawn(BRACKWEN, args, cwd=self.dir, env={**self.env, **env},
+                              timeout=30, dimensions=(30, 100))
+        self.addCleanup(child.close, force=True)
+        return child
+
+    def finish(self, child):
+        child.expect(pexpect.EOF)
+        child.close()
+        return child.exitstatus
+
+    def replay_line(self, text):
+        """The command that the import printed to repeat it."""
+        lines = [l for l in text.splitlines() if l.startswith(BRACKWEN + " ")]
+        self.assertEqual(len(lines), 1, text)
+        return lines[0]
+
+    def run_unattended(self, line):
+        # From another folder and without a terminal: nothing may be asked.
+        return subprocess.run(line, shell=True, cwd="/", env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=120)
+
+    def editor(self, script):
+        path = os.path.join(self.dir, "editor.sh")
+        self.write(path, "#!/bin/sh\n" + script + "\n", 0o755)
+        return path
+
+
+class Tmux:
+    """One program in a tmux pane of its own server, and what the pane shows."""
+
+    def __init__(self, test, command, rows=30, columns=100):
+        self.socket = f"brackwen-test-{os.getpid()}-{id(self)}"
+        self.status = os.path.join(test.dir, "status")
+        env = " ".join(f"{k}={shlex.quote(v)}" for k, v in test.env.items() if k.isidentifier())
+        # The exit status goes to a file, so that nothing more is written to the screen.
+        script = f"cd {shlex.quote(test.dir)} && env -i {env} {command}; echo $? > {self.status}"
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows),
+                  "sh -c " + shlex.quote(script + "; exec sleep 600"))
+        test.addCleanup(self.tmux, "kill-server")
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True)
+
+    def screen(self):
+        """The pane's rows, wrapped lines joined."""
+        return self.tmux("capture-pane", "-p", "-J", "-t", "0").stdout
+
+    def wait_for(self, text, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            screen = self.screen()
+            if text in screen:
+                return screen
+            time.sleep(0.1)
+        raise AssertionError(f"{text!r} never appeared; the screen:\n{self.screen()}")
+
+    def type(self, line):
+        self.tmux("send-keys", "-t", "0", "-l", line)
+        self.tmux("send-keys", "-t", "0", "Enter")
+
+    def exit_status(self, timeout=60):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(self.status):
+                with open(self.status) as f:
+                    text = f.read().strip()
+                if text:
+                    return int(text)
+            time.sleep(0.1)
+        raise AssertionError("the program did not end; the screen:\n" + self.screen())
+
+
+class WholeImport(Fixture):
+    def test_answered_at_the_prompts_then_repeated_unattended(self):
+        pane = Tmux(self, shlex.quote(BRACKWEN))
+        # No names file given: a path without its extension.
+        pane.wait_for("Names file (number or path")
+        pane.type("data/iris")
+        screen = pane.wait_for("Data source (q to cancel")
+        self.assertIn("  1  shop (SQLite3)", screen)
+        pane.type("1")
+        screen = pane.wait_for("Number (1-2), part of a name")
+        self.assertIn("class = ?\n  1  class [flowers]\n  2  class [measures]\n", screen)
+        rows = screen.splitlines()
+        self.assertEqual(rows[0], "Brackwen 1.01a   data import utility")
+        self.assertEqual(rows[1:5], ["  [x] Step 1: Locate names file",
+                                     "  [x] Step 2: Select data source name (DSN)",
+                                     "  [>] Step 3: Locate attributes in data source",
+                                     "  [ ] Step 4: Read and store data"])
+        self.assertEqual(rows[5], "")  # no count before step 4
+        pane.type("1")
+        pane.wait_for("the key column for measures?")
+        pane.type("")  # Enter alone: No
+        pane.wait_for("Key for measures?")
+        pane.type("flower")  # narrows the list to one line
+        pane.wait_for("flower\n  1  flower_id [measures]\nNumber")
+        pane.type("1")
+        pane.wait_for("flower_id = ?")
+        pane.type("1")
+        pane.wait_for("edit the SQL statement?")
+        pane.type("n")
+        self.assertEqual(pane.exit_status(), 0, pane.screen())
+
+        screen = pane.screen()
+        rows = screen.splitlines()
+        # The first questions have scrolled away under the window, which stayed on top.
+        self.assertNotIn("Names file (number or path", screen)
+        self.assertEqual(rows[0], "Brackwen 1.01a   data import utility")
+        self.assertEqual(rows[1:5], ["  [x] Step 1: Locate names file",
+                                     "  [x] Step 2: Select data source name (DSN)",
+                                     "  [x] Step 3: Locate attributes in data source",
+                                     "  [x] Step 4: Read and store data"])
+        self.assertRegex(rows[5], rf"^      {ROWS} records   [0-9]+ records/s   0:0[0-9]$")
+        self.assertIn(f"Finished!\n{ROWS} records/cases written to iris.data\n", screen)
+
+        first = self.read(self.data_file)
+        self.assertEqual(first.count(b"\n"), ROWS)
+        self.assertTrue(first.startswith(b"4.1,10.25,versicolor.\n4.2,10.5,setosa.\n"), first[:80])
+
+        line = self.replay_line(screen)
+        self.assertEqual(line, " ".join([
+            BRACKWEN, "--batch", "--overwrite", "--dsn", "shop", "--map", "class=flowers.class",
+            "--join", "measures.flower_id=flowers.id", self.names]))
+        os.rename(self.data_file, self.data_file + ".first")
+        result = self.run_unattended(line)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read(self.data_file), first)
+
+
+class Prompts(Fixture):
+    def setUp(self):
+        super().setUp()
+        self.ARGS = ["--sqlite", self.db, "data/iris.names"]
+
+    def test_stop_question_both_ways(self):
+        child = self.spawn(self.ARGS)
+        child.expect_exact("class = ?")
+        child.sendline("q")
+        child.expect_exact("No Selection Made")
+        child.expect_exact("Would you like to stop now?")
+        child.sendline("n")  # no: choose again
+        child.expect_exact("Selection Problem")
+        child.expect_exact("No selection made -- please try again")
+        child.expect_exact("Number (1-2)")
+        child.sendline("")  # confirming without a choice
+        child.expect_exact("No selection made -- please try again")
+        child.sendline("q")
+        child.expect_exact("Would you like to stop now?")
+        child.sendline("y")
+        self.assertEqual(self.finish(child), 1)
+        self.assertNotIn(b"Repeat This Import", child.before)
+
+    def test_end_of_input_stops(self):
+        child = self.spawn(self.ARGS)
+        child.expect_exact("class = ?")
+        child.expect_exact("Number (1-2)")
+        child.sendeof()
+        child.expect_exact("Would you like to stop now?")
+        self.assertEqual(self.finish(child), 1)
+
+    def test_help_at_a_prompt(self):
+        child = self.spawn(self.ARGS)
+        child.expect_exact("Number (1-2)")
+        child.sendline("?")
+        child.expect_exact("Help: " + os.path.join(os.path.dirname(BRACKWEN), "Brackwen.html"))
+        child.expect_exact("Answering at the terminal")
+        child.expect_exact("Large results: the drivers' streaming settings")
+        child.expect_exact("class = ?")  # the prompt comes back
+        child.expect_exact("Number (1-2)")
+        child.sendline("q")
+        child.expect_exact("Would you like to stop now?")
+        child.sendline("y")
+        self.assertEqual(self.finish(child), 1)
+
+    def test_help_file_missing(self):
+        lonely = os.path.join(self.dir, "bin", "brackwen")
+        os.mkdir(os.path.dirname(lonely))
+        shutil.copy(BRACKWEN, lonely)
+        child = pexpect.spawn(lonely, self.ARGS, cwd=self.dir, env=self.env, timeout=30)
+        self.addCleanup(child.close, force=True)
+        child.expect_exact("Number (1-2)")
+        child.sendline("?")
+        child.expect_exact("Problem Opening Help")
+        child.expect_exact("Cannot find help file.\r\nPlease search for file Brackwen.html")
+        child.expect_exact("Number (1-2)")
+        child.sendline("1")
+        child.expect_exact("Can class be used as")
+        child.sendeof()
+        child.expect_exact("Key for measures?")
+        self.assertEqual(self.finish(child), 1)
+
+    def test_no_color(self):
+        for no_color, coloured in (("", True), ("1", False)):
+            if os.path.exists(self.data_file):
+                os.remove(self.data_file)  # made before the question, empty
+            child = self.spawn(self.ARGS, NO_COLOR=no_color)
+            child.expect_exact("Number (1-2)")
+            shown = child.before
+            self.assertIn(b"[>] Step 3: Locate attributes in data source", shown)
+            self.assertEqual(bool(SGR.search(shown)), coloured, shown)
+            if coloured:
+                self.assertIn(b"\x1b[1;34m[>] Step 3", shown)
+            child.sendline("q")
+            child.sendline("y")
+            self.assertEqual(self.finish(child), 1)
+
+    def test_standard_error_not_a_terminal(self):
+        log = os.path.join(self.dir, "log")
+        child = pexpect.spawn("/bin/sh", ["-c", f"exec {shlex.quote(BRACKWEN)} "
+                                          f"{' '.join(self.ARGS)} 2>{log}"],
+                              cwd=self.dir, env=self.env, timeout=30)
+        self.addCleanup(child.close, force=True)
+        for answer in ("1", "", "1", "1", "n"):
+            time.sleep(0.3)
+            child.sendline(answer)
+        self.assertEqual(self.finish(child), 0, self.read(log))
+        text = self.read(log).decode()
+        self.assertNotIn("\x1b", text)
+        self.assertTrue(text.startswith("Step 1: Locate names file\nStep 2: Select data source "
+                                        "name (DSN)\nStep 3: Locate attributes in data source\n"),
+                        text)
+        self.assertIn(f"Step 4: Read and store data\n{ROWS} records\nFinished!\n", text)
+
+
+class Editor(Fixture):
+    def setUp(self):
+        super().setUp()
+        self.ARGS = ["--sqlite", self.db, "--map", "class=flowers.class",
+                     "--join", "measures.flower_id=flowers.id", "data/iris.names"]
+
+    def run_with_editor(self, script):
+        child = self.spawn(self.ARGS, EDITOR=self.editor(script), VISUAL="")
+        child.expect_exact("edit the SQL statement?")
+        child.sendline("y")
+        status = self.finish(child)
+        return status, child.before.decode()
+
+    def test_saved_edit_runs_and_replays(self):
+        status, shown = self.run_with_editor(
+            'sed -i \'s/;$/\\n   AND "flowers"."id" <= 3;/\' "$1"')
+        self.assertEqual(status, 0, shown)
+        self.assertIn("3 records/cases written to iris.data", shown)
+        first = self.read(self.data_file)
+        self.assertEqual(first, b"4.1,10.25,versicolor.\n4.2,10.5,setosa.\n4.3,10.75,versicolor.\n")
+        sql = os.path.join(self.data, "iris.edited.sql")
+        self.assertTrue(self.read(sql).endswith(b'"flowers"."id"\n   AND "flowers"."id" <= 3;'))
+        line = self.replay_line(shown.replace("\r\n", "\n"))
+        self.assertIn(f" --sql {sql} ", line)
+        os.remove(self.data_file)
+        result = self.run_unattended(line)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read(self.data_file), first)
+
+    def test_failed_editor_keeps_the_statement(self):
+        status, shown = self.run_with_editor('echo "SELECT nonsense;" > "$1"; exit 1')
+        self.assertEqual(status, 0, shown)
+        self.assertIn("The editor ended with status 1: nothing was changed.", shown)
+        self.assertIn(f"{ROWS} records/cases written to iris.data", shown)
+        self.assertNotIn(" --sql ", self.replay_line(shown.replace("\r\n", "\n")))
+
+
+if __name__ == "__main__":
+    if not BRACKWEN:
+        sys.exit(__doc__)
+    unittest.main(verbosity=2)
