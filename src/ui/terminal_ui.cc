@@ -96,7 +96,10 @@ TerminalSettings TerminalSettingsFromEnvironment(std::FILE* out, std::string hel
 }
 
 TerminalUi::TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings)
-    : PlainUi(out), in_(in), settings_(std::move(settings)) {}
+    : PlainUi(out), in_(in), settings_(std::move(settings)) {
+  std::error_code error;
+  start_directory_ = fs::current_path(error).string();
+}
 
 TerminalUi::~TerminalUi() {
   if (screen_ready_) {
@@ -481,6 +484,10 @@ std::optional<std::string> TerminalUi::ChooseDataSource(const std::vector<DataSo
     if (typed.find('=') != std::string_view::npos) return std::string(typed);
     std::string path = ExpandHome(typed);
     if (IsRegularFile(path)) return SqliteConnectionString(AbsolutePath(path));
+    std::string from_start = (fs::path(start_directory_) / path).string();
+    if (fs::path(path).is_relative() && !start_directory_.empty() && IsRegularFile(from_start)) {
+      return SqliteConnectionString(AbsolutePath(from_start));
+    }
     Tell("Select Data Source",
          path + "\nNo such file, and no data source of that number or connection string.",
          Icon::kWarning);

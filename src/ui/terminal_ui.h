@@ -73,7 +73,8 @@ class TerminalUi : public PlainUi {
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
   // The known data sources by number, then a number, a connection string (a text with "=") or
-  // the path of an SQLite database file, which becomes absolute.
+  // the path of an SQLite database file, which becomes absolute. A relative path is looked for
+  // in the current directory (the names file's), then in the directory the program started in.
   std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known) override;
   void Close() override;
 
@@ -107,6 +108,9 @@ class TerminalUi : public PlainUi {
   std::unique_ptr<ScrollRegionGuard> guard_;
   std::string last_title_;
   std::vector<std::string> last_lines_;
+  // The working directory when the program started. The import moves to the names file's
+  // folder before the data source is chosen, but a user types paths as the shell sees them.
+  std::string start_directory_;
 };
 
 }  // namespace brackwen

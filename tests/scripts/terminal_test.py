@@ -160,7 +160,10 @@ class WholeImport(Fixture):
         pane.type("data/iris")
         screen = pane.wait_for("Data source (q to cancel")
         self.assertIn("  1  shop (SQLite3)", screen)
-        pane.type("1")
+        # A path as the shell sees it, though the import has moved to the names file's folder.
+        # (Not the DSN: the driver manager leaks in a library it unloads, which a sanitized
+        # build would report.)
+        pane.type("data/shop.db")
         screen = pane.wait_for("Number (1-2), part of a name")
         self.assertIn("class = ?\n  1  class [flowers]\n  2  class [measures]\n", screen)
         rows = screen.splitlines()
@@ -201,7 +204,7 @@ class WholeImport(Fixture):
 
         line = self.replay_line(screen)
         self.assertEqual(line, " ".join([
-            BRACKWEN, "--batch", "--overwrite", "--dsn", "shop", "--map", "class=flowers.class",
+            BRACKWEN, "--batch", "--overwrite", "--sqlite", self.db, "--map", "class=flowers.class",
             "--join", "measures.flower_id=flowers.id", self.names]))
         os.rename(self.data_file, self.data_file + ".first")
         result = self.run_unattended(line)
