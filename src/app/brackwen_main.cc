@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
   std::string help = directory.empty() ? "Brackwen.html" : directory + "/Brackwen.html";
   brackwen::TerminalUi front(stdin, stderr,
                              brackwen::TerminalSettingsFromEnvironment(stderr, std::move(help)));
-  return brackwen::CommandLineMain(argc, argv, front, !brackwen::IsTerminal(stdin));
+  return brackwen::CommandLineMain(argc, argv, front, !brackwen::IsTerminal(stdin),
+                                   /*show_replay=*/true);
 }

@@ -77,7 +77,7 @@ int RunCommandLine(const Options& options, Ui& ui, const std::string& program_pa
   }
 }
 
-int CommandLineMain(int argc, char** argv, Ui& front, bool batch) {
+int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay) {
   std::string error;
   std::optional<Options> options = ParseOptions(argc, argv, error);
   const char* program = argc > 0 ? argv[0] : "brackwen";
@@ -111,7 +111,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch) {
   const Answers in_advance = answers;
   AnsweringUi ui(std::move(answers), front, batch);
   int status = RunCommandLine(*options, ui, ExecutablePath(program));
-  if (status == 0 && !batch && !options->check && !options->dry_run) {
+  if (show_replay && status == 0 && !batch && !options->check && !options->dry_run) {
     // Called by name, the program is found through PATH again; by a path, it is made absolute.
     std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;
     ShowReplay(ui, *options, in_advance, ui.given(), self, start_directory);
