@@ -2,6 +2,8 @@
 // whole unattended imports from SQLite.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "process.h"
 
 namespace brackwen::testing {
@@ -99,6 +101,21 @@ TEST(CommandLine, RefusalsAndMissingFiles) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(dir.Read("iris.data"), "old\n");
   }
+}
+
+TEST(CommandLine, RelativeDatabasePathMeansTheStartingFolder) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "data");
+  ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {dir / "data/iris.db"},
+                       {.input = "CREATE TABLE iris (class TEXT, \"sepal length\" REAL,"
+                                 " \"sepal width\" REAL);"
+                                 "INSERT INTO iris VALUES ('Iris-setosa', 5.1, 3.5);"})
+                .status,
+            0);
+  dir.Write("data/iris.names", kIris);
+  ProcessResult r = Brackwen({"--sqlite", "data/iris.db", "data/iris.names"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("data/iris.data"), "5.1,3.5,Iris-setosa.\n");
 }
 
 }  // namespace

@@ -98,6 +98,14 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return 2;
   }
+  // The run moves into the names file's folder before it connects: a relative database path
+  // means the folder the program was started in.
+  if (options->sqlite && !options->sqlite->empty() &&
+      std::filesystem::path(*options->sqlite).is_relative()) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(*options->sqlite, ignored);
+    if (!absolute.empty()) options->sqlite = absolute.string();
+  }
   batch = batch || options->batch;
   if (batch && !options->check && !options->Connection()) {
     // Nobody could choose one later, and by then the data file would already be emptied.

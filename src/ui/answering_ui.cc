@@ -64,6 +64,7 @@ void AnsweringUi::Unanswered(const std::string& what, const std::string& option,
 
 bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                            Icon icon) {
+  ShowPendingPrompt();
   switch (subject.topic) {
     case Topic::kDataFileExists:
       if (answers_.overwrite) return true;
@@ -110,11 +111,20 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
 }
 
 void AnsweringUi::Tell(std::string_view caption, std::string_view text, Icon icon) {
+  ShowPendingPrompt();
+  // The prompt of a list question is held back until the list is known to need the user.
+  if (caption == "User Input Needed" && icon == Icon::kWarning) {
+    pending_prompt_ = std::string(text);
+    return;
+  }
   front_.Tell(caption, text, icon);
 }
 
 Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
                                const std::vector<std::string>& lines) {
+  // An answer given in advance needs no prompt; nor does a refusal, which says what is asked.
+  std::optional<std::string> prompt = std::move(pending_prompt_);
+  pending_prompt_.reset();
   switch (subject.topic) {
     case Topic::kColumnChoice:
       for (const ColumnAnswer& map : answers_.maps) {
@@ -161,6 +171,7 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
       if (batch_) Unanswered(std::string(title) + ": a choice is needed.", "an answer", subject);
       break;
   }
+  if (prompt) front_.Tell("User Input Needed", *prompt, Icon::kWarning);
   Choice choice = front_.ChooseItem(subject, title, lines);
   Record(subject, lines, choice);
   return choice;
@@ -186,6 +197,7 @@ void AnsweringUi::Record(const Subject& subject, const std::vector<std::string>&
 
 std::optional<std::string> AnsweringUi::EditText(const Subject& subject, std::string_view title,
                                                  std::string_view text, std::size_t limit) {
+  ShowPendingPrompt();
   if (subject.topic == Topic::kEditStatement && answers_.sql_text) return answers_.sql_text;
   if (batch_) Unanswered(std::string(title) + ": an edited text is needed.", "--sql FILE", subject);
   std::optional<std::string> edited = front_.EditText(subject, title, text, limit);
@@ -197,6 +209,7 @@ std::optional<std::string> AnsweringUi::ChooseFile(const Subject& subject,
                                                    std::string_view filter_name,
                                                    std::string_view pattern,
                                                    std::string_view default_extension) {
+  ShowPendingPrompt();
   if (subject.topic == Topic::kNamesFile && answers_.names_file) return answers_.names_file;
   if (batch_) {
     if (subject.topic == Topic::kNamesFile) {
@@ -215,11 +228,13 @@ std::optional<std::string> AnsweringUi::ChooseFile(const Subject& subject,
 bool AnsweringUi::OpenDocument(const std::string& path) { return front_.OpenDocument(path); }
 
 void AnsweringUi::ShowProgress(int step, long records, bool immediate) {
+  ShowPendingPrompt();
   front_.ShowProgress(step, records, immediate);
 }
 
 std::optional<std::string> AnsweringUi::ChooseDataSource(
     const std::vector<DataSourceEntry>& known) {
+  ShowPendingPrompt();
   if (batch_) {
     front_.Tell("Unattended Run",
                 "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.",
@@ -230,6 +245,16 @@ std::optional<std::string> AnsweringUi::ChooseDataSource(
   return given_.connection;
 }
 
-void AnsweringUi::Close() { front_.Close(); }
+void AnsweringUi::Close() {
+  ShowPendingPrompt();
+  front_.Close();
+}
+
+void AnsweringUi::ShowPendingPrompt() {
+  if (!pending_prompt_) return;
+  std::string prompt = std::move(*pending_prompt_);
+  pending_prompt_.reset();
+  front_.Tell("User Input Needed", prompt, Icon::kWarning);
+}
 
 }  // namespace brackwen

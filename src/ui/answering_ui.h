@@ -59,7 +59,11 @@ class AnsweringUi : public Ui {
                                const Subject& subject);
   void Record(const Subject& subject, const std::vector<std::string>& lines, const Choice& choice);
 
+  // Shows the held-back prompt of a list question, if any.
+  void ShowPendingPrompt();
+
   Answers answers_;
+  std::optional<std::string> pending_prompt_;
   Answers given_;
   Ui& front_;
   bool batch_;

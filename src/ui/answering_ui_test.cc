@@ -106,6 +106,23 @@ TEST(AnsweringUi, JoinThatNamesNoCandidateListsThem) {
                 "columns offered to equal visits.case_id.\nThe candidates are:\n  cases.outcome"}));
 }
 
+TEST(AnsweringUi, PromptOfAListIsShownOnlyWhenTheUserMustAnswer) {
+  ScriptedUi front;
+  front.choices = {{Choice::kChosen, 0}};
+  Answers answers;
+  answers.maps = {{"cost", "orders.price"}};
+  AnsweringUi ui(answers, front, false);
+  ui.Tell("User Input Needed", "Select field [table] for cost", Icon::kWarning);
+  ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
+  EXPECT_TRUE(front.events.empty());
+
+  ui.Tell("User Input Needed", "Select field [table] for size", Icon::kWarning);
+  ui.ChooseItem(ColumnQuestion("size"), "size = ?", {"a", "b", "c"});
+  ASSERT_EQ(front.events.size(), 2u);
+  EXPECT_EQ(front.events[0].text, "Select field [table] for size");
+  EXPECT_EQ(front.events[1].kind, "choose");
+}
+
 TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {
   const struct {
     Topic topic;
