@@ -1,0 +1,308 @@
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Editor.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "datasource/connection_string.h"
+#include "ui/desktop-fltk.h"
+
+namespace brackwen::desktop {
+namespace {
+
+// The list and editor dialogs: about the size of their templates (188 x 244 dialog units).
+constexpr int DIALOG_WIDTH = 300;
+constexpr int DIALOG_HEIGHT = 400;
+constexpr int DIALOG_MARGIN = 8;
+constexpr int BUTTON_WIDTH = 88;
+constexpr int BUTTON_HEIGHT = 28;
+constexpr int OK_X = 40;
+constexpr int CANCEL_X = DIALOG_WIDTH - 40 - BUTTON_WIDTH;
+constexpr int BUTTON_Y = DIALOG_HEIGHT - DIALOG_MARGIN - BUTTON_HEIGHT;
+
+bool IsReturn(int key) { return key == FL_Enter || key == FL_KP_Enter; }
+
+// A single-selection list whose lines are shown as they stand ('@' starts no format) and that
+// leaves Return to the dialog's OK button. The arrow keys start at the first line when none is
+// selected, and every change of selection, by mouse or keyboard, reaches the callback.
+class ListBrowser : public Fl_Hold_Browser {
+ public:
+  ListBrowser(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {
+    format_char(0);
+    when(FL_WHEN_RELEASE_ALWAYS);
+  }
+  int handle(int event) override {
+    if (event != FL_KEYBOARD) return Fl_Hold_Browser::handle(event);
+    const int key = Fl::event_key();
+    if (IsReturn(key)) return 0;
+    const int before = value();
+    int handled = 1;
+    if (before == 0 && size() > 0 && (key == FL_Down || key == FL_Up)) {
+      select(1);
+    } else {
+      handled = Fl_Hold_Browser::handle(event);
+    }
+    if (value() != before) do_callback();
+    return handled;
+  }
+  // A double-click on a line, seen from the list's callback.
+  bool DoubleClicked() const {
+    return Fl::event() == FL_RELEASE && Fl::event_clicks() > 0 && value() > 0;
+  }
+};
+
+struct ListState {
+  Choice::Kind outcome = Choice::kCancelled;
+  bool finished = false;
+  ListBrowser* list = nullptr;
+};
+
+void ConfirmList(Fl_Widget*, void* data) {
+  auto* state = static_cast<ListState*>(data);
+  state->outcome = state->list->value() > 0 ? Choice::kChosen : Choice::kNoSelection;
+  state->finished = true;
+}
+
+void CancelList(Fl_Widget*, void* data) {
+  auto* state = static_cast<ListState*>(data);
+  state->outcome = Choice::kCancelled;
+  state->finished = true;
+}
+
+// The editor's field holds lines separated by "\r\n"; the toolkit's buffer by "\n".
+std::string FieldToBuffer(std::string_view field) {
+  std::string text;
+  text.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n') continue;
+    text += field[i];
+  }
+  return text;
+}
+
+std::string BufferToField(std::string_view text) {
+  std::string field;
+  field.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') field += '\r';
+    field += c;
+  }
+  return field;
+}
+
+// A text editor that keeps its content within `limit` characters of the field's layout, where
+// every line break counts twice. Whatever a key or a paste would add beyond the limit is cut off
+// again, as the platform's edit fields do.
+class LimitedEditor : public Fl_Text_Editor {
+ public:
+  LimitedEditor(int x, int y, int w, int h, std::size_t limit)
+      : Fl_Text_Editor(x, y, w, h), limit_(limit) {}
+
+  int handle(int event) override {
+    // Tab moves on to the buttons, as in any dialog; a tab can still be pasted.
+    if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab &&
+        !Fl::event_state(FL_CTRL | FL_ALT | FL_META)) {
+      return 0;
+    }
+    if (event != FL_KEYBOARD && event != FL_PASTE) return Fl_Text_Editor::handle(event);
+    const int before = buffer()->length();
+    const int handled = Fl_Text_Editor::handle(event);
+    CutBeyondLimit(before);
+    return handled;
+  }
+
+ private:
+  std::size_t FieldLength() const {
+    const Fl_Text_Buffer* text = buffer();
+    return static_cast<std::size_t>(text->length()) +
+           static_cast<std::size_t>(text->count_lines(0, text->length()));
+  }
+
+  // The text just added ends at the cursor and is at most the growth since `before` long.
+  void CutBeyondLimit(int before) {
+    Fl_Text_Buffer* text = buffer();
+    const int grown = text->length() - before;
+    if (grown <= 0 || FieldLength() <= limit_) return;
+    long excess = static_cast<long>(FieldLength() - limit_);
+    const int end = insert_position();
+    const int floor = std::max(0, end - grown);
+    int start = end;
+    while (excess > 0 && start > floor) {
+      start = text->prev_char(start);
+      excess -= text->char_at(start) == '\n' ? 2 : 1;
+    }
+    text->remove(start, end);
+    insert_position(start);
+    fl_beep();
+  }
+
+  std::size_t limit_;
+};
+
+struct EditorState {
+  bool accepted = false;
+  bool finished = false;
+};
+
+struct SourceState {
+  bool finished = false;
+  bool accepted = false;
+  bool wants_file = false;
+  ListBrowser* list = nullptr;
+  Fl_Input* field = nullptr;
+  const std::vector<DataSourceEntry>* known = nullptr;
+};
+
+void AcceptSource(SourceState& state) {
+  if (state.field->size() == 0) {
+    fl_beep();
+    return;
+  }
+  state.accepted = true;
+  state.finished = true;
+}
+
+}  // namespace
+
+Choice RunListDialog(ModalLoop& loop, std::string_view title,
+                     const std::vector<std::string>& lines) {
+  ListState state;
+  Fl_Window window(DIALOG_WIDTH, DIALOG_HEIGHT);
+  window.copy_label(std::string(title).c_str());
+  ListBrowser list(DIALOG_MARGIN, DIALOG_MARGIN, DIALOG_WIDTH - 2 * DIALOG_MARGIN,
+                   BUTTON_Y - 2 * DIALOG_MARGIN);
+  for (const std::string& line : lines) list.add(line.c_str());
+  list.callback(
+      [](Fl_Widget*, void* data) {
+        auto* state = static_cast<ListState*>(data);
+        if (state->list->DoubleClicked()) ConfirmList(nullptr, data);
+      },
+      &state);
+  state.list = &list;
+  DialogButton ok(OK_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, "OK");
+  ok.shortcut(FL_Enter);
+  ok.callback(ConfirmList, &state);
+  DialogButton cancel(CANCEL_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, "Cancel");
+  cancel.callback(CancelList, &state);
+  window.end();
+  window.callback(CancelList, &state);  // Escape and the close box
+  window.set_non_modal();
+  window.hotspot(DIALOG_WIDTH / 2, DIALOG_HEIGHT / 2);  // centred on the mouse pointer
+  RunModal(loop, window, state.finished, &list);
+  if (state.outcome == Choice::kChosen) {
+    return {Choice::kChosen, static_cast<std::size_t>(list.value() - 1)};
+  }
+  return {state.outcome, 0};
+}
+
+std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view title,
+                                           std::string_view text, std::size_t limit) {
+  EditorState state;
+  Fl_Text_Buffer buffer;  // outlives the editor, which detaches from it when destroyed
+  buffer.text(FieldToBuffer(text).c_str());
+  Fl_Window window(DIALOG_WIDTH, DIALOG_HEIGHT);
+  window.copy_label(std::string(title).c_str());
+  LimitedEditor editor(DIALOG_MARGIN, DIALOG_MARGIN, DIALOG_WIDTH - 2 * DIALOG_MARGIN,
+                       BUTTON_Y - 2 * DIALOG_MARGIN, limit);
+  editor.buffer(&buffer);
+  editor.textfont(FL_COURIER);
+  editor.textsize(TEXT_FONT_SIZE);
+  // The buttons keep their size and their distance from the corners when the window grows.
+  Fl_Group bar(0, BUTTON_Y, DIALOG_WIDTH, BUTTON_HEIGHT);
+  DialogButton ok(OK_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, "OK");
+  ok.callback(
+      [](Fl_Widget*, void* data) {
+        auto* state = static_cast<EditorState*>(data);
+        state->accepted = true;
+        state->finished = true;
+      },
+      &state);
+  Fl_Box gap(OK_X + BUTTON_WIDTH, BUTTON_Y, CANCEL_X - OK_X - BUTTON_WIDTH, BUTTON_HEIGHT);
+  DialogButton cancel(CANCEL_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, "Cancel");
+  auto on_cancel = [](Fl_Widget*, void* data) { static_cast<EditorState*>(data)->finished = true; };
+  cancel.callback(on_cancel, &state);
+  bar.end();
+  bar.resizable(gap);
+  window.end();
+  window.callback(on_cancel, &state);  // Escape and the close box
+  // A long statement needs room: the editor grows with the window.
+  window.resizable(editor);
+  window.size_range(DIALOG_WIDTH, DIALOG_HEIGHT / 2);
+  window.set_non_modal();
+  window.hotspot(DIALOG_WIDTH / 2, DIALOG_HEIGHT / 2);
+  RunModal(loop, window, state.finished, &editor);
+  if (!state.accepted) return std::nullopt;
+  char* edited = buffer.text();
+  std::string field = BufferToField(edited);
+  std::free(edited);
+  return field;
+}
+
+std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
+                                               const std::vector<DataSourceEntry>& known,
+                                               std::string& directory) {
+  constexpr int W = 440;
+  constexpr int H = 380;
+  constexpr int M = 12;
+  SourceState state;
+  state.known = &known;
+  Fl_Window window(W, H, "Select Data Source");
+  Fl_Box list_label(M, M, W - 2 * M, 20, "Data sources known to the driver manager:");
+  list_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  ListBrowser list(M, M + 22, W - 2 * M, 170);
+  for (const DataSourceEntry& entry : known) {
+    list.add((entry.name + " (" + entry.driver + ")").c_str());
+  }
+  list.callback(
+      [](Fl_Widget*, void* data) {
+        auto* state = static_cast<SourceState*>(data);
+        int line = state->list->value();
+        if (line <= 0) return;
+        std::string connection = DsnConnectionString((*state->known)[line - 1].name);
+        state->field->value(connection.c_str());
+        if (state->list->DoubleClicked()) AcceptSource(*state);
+      },
+      &state);
+  Fl_Box field_label(M, M + 200, W - 2 * M, 20, "Connection string:");
+  field_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  Fl_Input field(M, M + 222, W - 2 * M, 28);
+  DialogButton sqlite(M, M + 258, 150, BUTTON_HEIGHT, "SQLite File...");
+  sqlite.callback(
+      [](Fl_Widget*, void* data) { static_cast<SourceState*>(data)->wants_file = true; }, &state);
+  DialogButton ok(W - M - 2 * BUTTON_WIDTH - 10, H - M - BUTTON_HEIGHT, BUTTON_WIDTH, BUTTON_HEIGHT,
+                  "OK");
+  ok.shortcut(FL_Enter);
+  ok.callback([](Fl_Widget*, void* data) { AcceptSource(*static_cast<SourceState*>(data)); },
+              &state);
+  DialogButton cancel(W - M - BUTTON_WIDTH, H - M - BUTTON_HEIGHT, BUTTON_WIDTH, BUTTON_HEIGHT,
+                      "Cancel");
+  auto on_cancel = [](Fl_Widget*, void* data) { static_cast<SourceState*>(data)->finished = true; };
+  cancel.callback(on_cancel, &state);
+  window.end();
+  window.callback(on_cancel, &state);
+  state.list = &list;
+  state.field = &field;
+  window.set_non_modal();
+  window.hotspot(W / 2, H / 2);
+  Fl_Widget* focus = known.empty() ? static_cast<Fl_Widget*>(&field) : &list;
+  RunModal(loop, window, state.finished, focus, [&] {
+    if (!state.wants_file) return;
+    state.wants_file = false;
+    std::optional<std::string> file =
+        ChooseExistingFile(loop, "SQLite Databases (*.db, *.sqlite, *.sqlite3)",
+                           "*.{db,sqlite,sqlite3}", "db", directory);
+    if (file) field.value(SqliteConnectionString(*file).c_str());
+  });
+  if (!state.accepted) return std::nullopt;
+  return std::string(field.value());
+}
+
+}  // namespace brackwen::desktop
