@@ -14,6 +14,7 @@
 
 #include "datasource/connection_string.h"
 #include "ui/desktop-fltk.h"
+#include "ui/edit_field.h"
 
 namespace brackwen::desktop {
 namespace {
@@ -77,27 +78,6 @@ void CancelList(Fl_Widget*, void* data) {
   state->finished = true;
 }
 
-// The editor's field holds lines separated by "\r\n"; the toolkit's buffer by "\n".
-std::string FieldToBuffer(std::string_view field) {
-  std::string text;
-  text.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n') continue;
-    text += field[i];
-  }
-  return text;
-}
-
-std::string BufferToField(std::string_view text) {
-  std::string field;
-  field.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') field += '\r';
-    field += c;
-  }
-  return field;
-}
-
 // A text editor that keeps its content within `limit` characters of the field's layout, where
 // every line break counts twice. Whatever a key or a paste would add beyond the limit is cut off
 // again, as the platform's edit fields do.
@@ -115,32 +95,20 @@ class LimitedEditor : public Fl_Text_Editor {
     if (event != FL_KEYBOARD && event != FL_PASTE) return Fl_Text_Editor::handle(event);
     const int before = buffer()->length();
     const int handled = Fl_Text_Editor::handle(event);
-    CutBeyondLimit(before);
+    const int grown = buffer()->length() - before;
+    if (grown > 0) CutBeyondLimit(grown);
     return handled;
   }
 
  private:
-  std::size_t FieldLength() const {
-    const Fl_Text_Buffer* text = buffer();
-    return static_cast<std::size_t>(text->length()) +
-           static_cast<std::size_t>(text->count_lines(0, text->length()));
-  }
-
-  // The text just added ends at the cursor and is at most the growth since `before` long.
-  void CutBeyondLimit(int before) {
-    Fl_Text_Buffer* text = buffer();
-    const int grown = text->length() - before;
-    if (grown <= 0 || FieldLength() <= limit_) return;
-    long excess = static_cast<long>(FieldLength() - limit_);
-    const int end = insert_position();
-    const int floor = std::max(0, end - grown);
-    int start = end;
-    while (excess > 0 && start > floor) {
-      start = text->prev_char(start);
-      excess -= text->char_at(start) == '\n' ? 2 : 1;
-    }
-    text->remove(start, end);
-    insert_position(start);
+  void CutBeyondLimit(int grown) {
+    char* text = buffer()->text();
+    const std::size_t end = static_cast<std::size_t>(insert_position());
+    const std::size_t start = CutBackTo(text, end, static_cast<std::size_t>(grown), limit_);
+    std::free(text);
+    if (start == end) return;
+    buffer()->remove(static_cast<int>(start), static_cast<int>(end));
+    insert_position(static_cast<int>(start));
     fl_beep();
   }
 
@@ -207,7 +175,7 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
                                            std::string_view text, std::size_t limit) {
   EditorState state;
   Fl_Text_Buffer buffer;  // outlives the editor, which detaches from it when destroyed
-  buffer.text(FieldToBuffer(text).c_str());
+  buffer.text(FieldToEditorText(text).c_str());
   Fl_Window window(DIALOG_WIDTH, DIALOG_HEIGHT);
   window.copy_label(std::string(title).c_str());
   LimitedEditor editor(DIALOG_MARGIN, DIALOG_MARGIN, DIALOG_WIDTH - 2 * DIALOG_MARGIN,
@@ -241,7 +209,7 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
   RunModal(loop, window, state.finished, &editor);
   if (!state.accepted) return std::nullopt;
   char* edited = buffer.text();
-  std::string field = BufferToField(edited);
+  std::string field = EditorTextToField(edited);
   std::free(edited);
   return field;
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "ui/desktop-fltk.h"
+#include "ui/file_choice.h"
 
 namespace brackwen::desktop {
 namespace {
@@ -15,23 +16,6 @@ std::string ToolkitFilter(std::string_view name, std::string_view pattern) {
   std::size_t open = name.rfind(" (");
   if (open != std::string_view::npos && name.back() == ')') name = name.substr(0, open);
   return std::string(name) + " \t" + std::string(pattern);
-}
-
-bool IsFile(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
-}
-
-// `path` if it names a file; else, for a name without an extension, that name with
-// `default_extension` if such a file exists.
-std::optional<std::filesystem::path> ExistingFile(const std::filesystem::path& path,
-                                                  std::string_view default_extension) {
-  if (IsFile(path)) return path;
-  if (path.filename().has_extension() || default_extension.empty()) return std::nullopt;
-  std::filesystem::path extended = path;
-  extended += "." + std::string(default_extension);
-  if (IsFile(extended)) return extended;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -59,9 +43,9 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
       return std::nullopt;
     }
     const std::filesystem::path chosen(chooser.filename());
-    if (std::optional<std::filesystem::path> file = ExistingFile(chosen, default_extension)) {
-      directory = file->parent_path().string();
-      return file->string();
+    if (std::optional<std::string> file = ExistingFileOf(chosen.string(), default_extension)) {
+      directory = std::filesystem::path(*file).parent_path().string();
+      return file;
     }
     std::error_code error;
     if (std::filesystem::is_directory(chosen.parent_path(), error)) {
