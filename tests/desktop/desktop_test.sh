@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# The desktop front end on a private X server: screenshots of the main window checked by the
+# colours of the pixels inside its texts, and runs answered by real key presses and clicks.
+# Usage: desktop_test.sh CASE GUI TEXT_PROBE SOURCE_DIR
+set -euo pipefail
+CASE=$1
+GUI=$2
+PROBE=$3
+SOURCE=$4
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# The main window's layout: the text bands of the heading, the four steps and the record count.
+TITLE=' Brackwen 1\.01a'
+HEADING=(60 20 300)
+STEP_X=90
+STEP_Y=62
+STEP_W=300
+COUNT=(250 158 142)
+RED=155,0,0
+BLUE=0,0,155
+BLACK=0,0,0
+GREY=155,155,155
+WHITE=255,255,255
+
+expect_steps() {
+  local image=$1
+  shift
+  local i
+  for i in 0 1 2 3; do
+    expect_colour "step $((i + 1))" "$image" $STEP_X $((STEP_Y + 24 * i)) $STEP_W "${!1}"
+    shift
+  done
+}
+
+# A names file and an SQLite database of one table whose columns name no attribute but the
+# target, so that the column of "mass" must be chosen from the list.
+items_data() {
+  mkdir -p "$work/data"
+  sqlite3 "$work/data/items.db" \
+    "CREATE TABLE items (item_id INTEGER PRIMARY KEY, colour TEXT, weight REAL);
+     INSERT INTO items VALUES (1, 'red', 1.5), (2, 'blue', 2.25), (3, 'red', 0.5);"
+  printf 'colour.\nmass: continuous.\ncolour: red, blue.\n' >"$work/data/items.names"
+  printf 'old\n' >"$work/data/items.data"
+  odbc_config "$work/data/items.db"
+}
+
+case_start_and_cancel() {
+  start_x
+  mkdir -p "$work/data"
+  printf 'class.\nclass: a, b.\n' >"$work/data/keep.names"
+  printf 'old\n' >"$work/data/keep.data"
+  local before
+  before=$(fingerprint "$work/data")
+  start_gui "$work/data"
+  local chooser main
+  chooser=$(window 'Open')
+  main=$(window "$TITLE")
+  # Without a window manager the chooser opens over the main window: move it aside.
+  xdotool windowmove "$chooser" 420 0
+  local i
+  for ((i = 0; i < 50; i++)); do
+    shot "$main" "$work/start.png"
+    [ "$(darkest "$work/start.png" "${HEADING[@]}" 32)" = $RED ] && break
+    sleep 0.2
+  done
+  expect_colour heading "$work/start.png" "${HEADING[@]}" $RED 32
+  expect_steps "$work/start.png" BLUE GREY GREY GREY
+  expect_colour "record count" "$work/start.png" "${COUNT[@]}" $WHITE
+  keys 'Open' Escape --closes
+  wait_exit
+  expect_equal "$status" 1 "exit status after the chooser was cancelled"
+  expect_equal "$(cat "$work/out")" "" "standard output"
+  expect_equal "$(fingerprint "$work/data")" "$before" "the files after the cancelled chooser"
+}
+
+case_data_file_refused() {
+  start_x
+  items_data
+  local before
+  before=$(fingerprint "$work/data")
+  start_gui "$work/data" --sqlite items.db items.names
+  keys 'Warning' n --closes
+  wait_exit
+  expect_equal "$status" 1 "exit status after No"
+  expect_equal "$(cat "$work/err")" "" "standard error"
+  expect_equal "$(fingerprint "$work/data")" "$before" "the files after No"
+}
+
+# A whole import answered from the keyboard and the mouse: the existing data file replaced, the
+# data source picked by a double-click, the column list confirmed without a selection,
+# cancelled, and answered, and the statement edited before it runs.
+case_keyboard_import() {
+  start_x
+  items_data
+  start_gui "$work/data" items.names
+  keys 'Warning' Return --closes
+  local dialog
+  dialog=$(window 'Select Data Source')
+  xdotool mousemove --window "$dialog" 60 44 click --repeat 2 --delay 120 1
+  gone "$dialog"
+  keys 'User Input Needed' Return --closes
+  keys 'mass = \?' Return --closes
+  keys 'Selection Problem' Return --closes
+  keys 'mass = \?' Escape --closes
+  keys 'No Selection Made' n --closes
+  keys 'Selection Problem' Return --closes
+  keys 'mass = \?' Down Down Down Return --closes # item_id, colour, weight
+  keys 'SQL Statement' y --closes
+  local editor
+  editor=$(window 'SQL SELECT Statement')
+  xdotool windowfocus --sync "$editor"
+  xdotool key --delay 60 ctrl+End BackSpace Return
+  xdotool type --delay 40 'WHERE "item_id" <> 2'
+  xdotool key --delay 60 Tab Return
+  gone "$editor"
+  keys 'Finished!' Return --closes
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+  expect_equal "$(cat "$work/data/items.data")" $'1.5,red.\n0.5,red.' "the data file"
+}
+
+# The Help button works while a message box is open: the help document beside the program goes
+# to the desktop's opener, and an opener that fails brings the "Problem Opening Help" box.
+case_help() {
+  start_x
+  items_data
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\nexit "${OPENER_STATUS:-0}"\n' \
+    "$work/opened" >"$work/bin/xdg-open"
+  chmod +x "$work/bin/xdg-open"
+  export PATH="$work/bin:$PATH"
+  local main
+  export OPENER_STATUS=0
+  start_gui "$work/data" --sqlite items.db items.names
+  window 'Warning' >/dev/null
+  main=$(window "$TITLE")
+  xdotool mousemove --window "$main" 360 15 click 1
+  local i
+  for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
+    [ -s "$work/opened" ] && break
+    sleep 0.1
+  done
+  expect_equal "$(cat "$work/opened" 2>/dev/null)" "$(dirname "$GUI")/Brackwen.html" \
+    "the document given to the opener"
+  keys 'Warning' n --closes
+  wait_exit
+  expect_equal "$status" 1 "exit status after No"
+
+  export OPENER_STATUS=1
+  start_gui "$work/data" --sqlite items.db items.names
+  window 'Warning' >/dev/null
+  main=$(window "$TITLE")
+  xdotool mousemove --window "$main" 360 15 click 1
+  keys 'Problem Opening Help' Return --closes
+  keys 'Warning' n --closes
+  wait_exit
+  expect_equal "$status" 1 "exit status after No"
+}
+
+# The bundled example imported unattended, with the window on screen: at the end all four steps
+# are done and the window shows the number of records written.
+case_unattended_import() {
+  start_x
+  mkdir -p "$work/data"
+  cp "$SOURCE/examples/shop.names" "$work/data/"
+  sqlite3 "$work/data/shop.db" <"$SOURCE/examples/shop.sql"
+  odbc_config "$work/data/shop.db"
+  export BRACKWEN_GUI_LINGER=10
+  start_gui "$work/data" --batch --sqlite shop.db \
+    --join customers.customer_id=orders.customer_id shop.names
+  local main i
+  main=$(window "$TITLE")
+  for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
+    grep -q 'Finished!' "$work/err" && break
+    sleep 0.1
+  done
+  grep -q 'Finished!' "$work/err" || fail "the import did not finish"
+  shot "$main" "$work/finished.png"
+  expect_colour heading "$work/finished.png" "${HEADING[@]}" $RED 32
+  expect_steps "$work/finished.png" BLACK BLACK BLACK BLACK
+  expect_colour "record count" "$work/finished.png" "${COUNT[@]}" $RED
+
+  local records
+  records=$(wc -l <"$work/data/shop.data")
+  expect_equal "$records" 400 "lines of the data file"
+  # The count as drawn in the window, against the same text drawn alone.
+  "$PROBE" "$records records" "${COUNT[2]}" 24 &
+  local probe_pid=$!
+  local probe
+  probe=$(window probe)
+  shot "$probe" "$work/probe.png"
+  kill "$probe_pid"
+  wait "$probe_pid" || true
+  convert "$work/finished.png" -crop "${COUNT[2]}x24+${COUNT[0]}+${COUNT[1]}" +repage \
+    "$work/count.png"
+  local differing
+  differing=$(compare -metric AE "$work/count.png" "$work/probe.png" null: 2>&1 || true)
+  expect_equal "$differing" 0 "pixels of the record count that differ from '$records records'"
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+}
+
+"case_$CASE"
+echo "PASS: $CASE"

@@ -1,0 +1,20 @@
+# The desktop front end on a private X server (Xvfb): screenshots checked by pixel colours and
+# runs driven by real input events (xdotool). Registered when brackwen-gui is built.
+if(TARGET brackwen-gui)
+  foreach(tool Xvfb xdotool xwininfo import convert compare sqlite3)
+    find_program(DESKTOP_TEST_${tool} ${tool})
+    if(NOT DESKTOP_TEST_${tool})
+      message(WARNING "desktop tests need ${tool} (bash scripts/setup.sh installs it)")
+    endif()
+  endforeach()
+  # Draws a text as the main window draws its record count, for comparison.
+  add_executable(desktop_text_probe ${PROJECT_SOURCE_DIR}/tests/desktop/text_probe.cc)
+  target_include_directories(desktop_text_probe PRIVATE ${FLTK_INCLUDE_DIR})
+  target_link_libraries(desktop_text_probe PRIVATE ${FLTK_LIBRARIES})
+  foreach(case start_and_cancel data_file_refused keyboard_import help unattended_import)
+    add_test(NAME desktop.${case}
+      COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/desktop_test.sh ${case}
+              $<TARGET_FILE:brackwen-gui> $<TARGET_FILE:desktop_text_probe> ${PROJECT_SOURCE_DIR})
+    set_tests_properties(desktop.${case} PROPERTIES TIMEOUT 300)
+  endforeach()
+endif()
