@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The desktop front end on a private X server: screenshots of the main window checked by the
 # colours of the pixels inside its texts, and runs answered by real key presses and clicks.
-# Usage: desktop_test.sh CASE GUI TEXT_PROBE SOURCE_DIR
+# Usage: desktop_test.sh CASE GUI TEST_TOOL SOURCE_DIR
 set -euo pipefail
 CASE=$1
 GUI=$2
-PROBE=$3
+TOOL=$3
 SOURCE=$4
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -85,6 +85,23 @@ case_data_file_refused() {
   expect_equal "$status" 1 "exit status after No"
   expect_equal "$(cat "$work/err")" "" "standard error"
   expect_equal "$(fingerprint "$work/data")" "$before" "the files after No"
+}
+
+# Closing the main window while a question is open cancels the import.
+case_closed_window() {
+  start_x
+  items_data
+  local before
+  before=$(fingerprint "$work/data")
+  start_gui "$work/data" --sqlite items.db items.names
+  local question
+  question=$(window 'Warning')
+  "$TOOL" close "$(window "$TITLE")"
+  gone "$question"
+  wait_exit
+  expect_equal "$status" 1 "exit status after the window was closed"
+  expect_equal "$(cat "$work/err")" "" "standard error"
+  expect_equal "$(fingerprint "$work/data")" "$before" "the files"
 }
 
 # A whole import answered from the keyboard and the mouse: the existing data file replaced, the
@@ -185,7 +202,7 @@ case_unattended_import() {
   records=$(wc -l <"$work/data/shop.data")
   expect_equal "$records" 400 "lines of the data file"
   # The count as drawn in the window, against the same text drawn alone.
-  "$PROBE" "$records records" "${COUNT[2]}" 24 &
+  "$TOOL" draw "$records records" "${COUNT[2]}" 24 &
   local probe_pid=$!
   local probe
   probe=$(window probe)

@@ -7,14 +7,15 @@ if(TARGET brackwen-gui)
       message(WARNING "desktop tests need ${tool} (bash scripts/setup.sh installs it)")
     endif()
   endforeach()
-  # Draws a text as the main window draws its record count, for comparison.
-  add_executable(desktop_text_probe ${PROJECT_SOURCE_DIR}/tests/desktop/text_probe.cc)
-  target_include_directories(desktop_text_probe PRIVATE ${FLTK_INCLUDE_DIR})
-  target_link_libraries(desktop_text_probe PRIVATE ${FLTK_LIBRARIES})
-  foreach(case start_and_cancel data_file_refused keyboard_import help unattended_import)
+  # Draws a text as the main window draws its record count, and closes windows.
+  add_executable(desktop_test_tool ${PROJECT_SOURCE_DIR}/tests/desktop/test_tool.cc)
+  target_include_directories(desktop_test_tool PRIVATE ${FLTK_INCLUDE_DIR})
+  target_link_libraries(desktop_test_tool PRIVATE ${FLTK_LIBRARIES})
+  foreach(case start_and_cancel data_file_refused closed_window keyboard_import help
+               unattended_import)
     add_test(NAME desktop.${case}
       COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/desktop_test.sh ${case}
-              $<TARGET_FILE:brackwen-gui> $<TARGET_FILE:desktop_text_probe> ${PROJECT_SOURCE_DIR})
+              $<TARGET_FILE:brackwen-gui> $<TARGET_FILE:desktop_test_tool> ${PROJECT_SOURCE_DIR})
     set_tests_properties(desktop.${case} PROPERTIES TIMEOUT 300)
   endforeach()
 endif()
