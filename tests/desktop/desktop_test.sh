@@ -104,18 +104,14 @@ case_closed_window() {
   expect_equal "$(fingerprint "$work/data")" "$before" "the files"
 }
 
-# A whole import answered from the keyboard and the mouse: the existing data file replaced, the
-# data source picked by a double-click, the column list confirmed without a selection,
-# cancelled, and answered, and the statement edited before it runs.
+# A whole import answered from the keyboard: the existing data file replaced, the column list
+# confirmed without a selection, cancelled, and answered, and the statement edited before it
+# runs.
 case_keyboard_import() {
   start_x
   items_data
-  start_gui "$work/data" items.names
+  start_gui "$work/data" --sqlite items.db items.names
   keys 'Warning' Return --closes
-  local dialog
-  dialog=$(window 'Select Data Source')
-  xdotool mousemove --window "$dialog" 60 44 click --repeat 2 --delay 120 1
-  gone "$dialog"
   keys 'User Input Needed' Return --closes
   keys 'mass = \?' Return --closes
   keys 'Selection Problem' Return --closes
@@ -135,6 +131,27 @@ case_keyboard_import() {
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
   expect_equal "$(cat "$work/data/items.data")" $'1.5,red.\n0.5,red.' "the data file"
+}
+
+# The data source dialog lists the data sources that the driver manager knows; a double-click
+# on one connects to it.
+case_data_source_dialog() {
+  start_x
+  items_data
+  # Connecting through a DSN makes the driver manager load libodbcinst.so and unload it before
+  # the end; what it leaves allocated then shows as leaks without a name to suppress them by.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+  printf 'SELECT "weight", "colour" FROM "items" WHERE "item_id" = 2' >"$work/items.sql"
+  start_gui "$work/data" --overwrite --map mass=weight --sql "$work/items.sql" items.names
+  local dialog
+  dialog=$(window 'Select Data Source')
+  xdotool mousemove --window "$dialog" 60 44 click --repeat 2 --delay 120 1
+  gone "$dialog"
+  keys 'User Input Needed' Return --closes
+  keys 'Finished!' Return --closes
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+  expect_equal "$(cat "$work/data/items.data")" '2.25,blue.' "the data file"
 }
 
 # The Help button works while a message box is open: the help document beside the program goes

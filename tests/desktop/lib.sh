@@ -68,7 +68,9 @@ odbc_config() {
   driver=$(find /usr/lib -name libsqlite3odbc.so 2>/dev/null | head -n 1)
   [ -n "$driver" ] || fail "the SQLite ODBC driver is not installed"
   mkdir -p "$work/odbc"
-  printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\n' "$driver" >"$work/odbc/odbcinst.ini"
+  # The driver stays loaded to the end, so that a leak report can name it.
+  printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\nDontDLClose=1\n' "$driver" \
+    >"$work/odbc/odbcinst.ini"
   printf '[shop_dsn]\nDriver=SQLite3\nDatabase=%s\n' "$1" >"$work/odbc/odbc.ini"
   : >"$work/odbc/user.ini"
   export ODBCSYSINI="$work/odbc"
