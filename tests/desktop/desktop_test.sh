@@ -223,7 +223,11 @@ case_unattended_import() {
   local probe_pid=$!
   local probe
   probe=$(window probe)
-  shot "$probe" "$work/probe.png"
+  for ((i = 0; i < 50; i++)); do # until it has painted its white background
+    shot "$probe" "$work/probe.png"
+    [ "$(darkest "$work/probe.png" 0 0 1 1)" = $WHITE ] && break
+    sleep 0.2
+  done
   kill "$probe_pid"
   wait "$probe_pid" || true
   convert "$work/finished.png" -crop "${COUNT[2]}x24+${COUNT[0]}+${COUNT[1]}" +repage \

@@ -33,14 +33,15 @@ cleanup() {
 trap cleanup EXIT
 
 # A private X server without a window manager, on a display number of its own: a number at
-# random whose lock nobody holds. (Servers started with -displayfd at the same moment have been
-# seen to end up on one number.) The server's lock file settles a clash; the loser starts again.
+# random whose lock nobody holds; the server's lock file settles a clash, and the loser starts
+# again. -noreset: a server that resets whenever its last client leaves refuses connections for a
+# moment, and each program of a test is such a last client.
 start_x() {
   local attempt number
   for attempt in 1 2 3 4 5 6 7 8; do
     number=$((100 + RANDOM % 800))
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>>"$work/xvfb.log" &
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset 2>>"$work/xvfb.log" &
     xvfb_pid=$!
     local i
     for ((i = 0; i < WAIT_SECONDS * 10; i++)); do

@@ -4,7 +4,7 @@
 //   desktop_test_tool close WINDOW_ID          asks the window to close, as a window manager's
 //                                              close box does (WM_DELETE_WINDOW)
 #include <FL/Fl.H>
-#include <FL/Fl_Window.H>
+#include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
@@ -13,9 +13,9 @@
 
 namespace {
 
-class Probe : public Fl_Window {
+class Probe : public Fl_Double_Window {
  public:
-  Probe(int w, int h, const char* text) : Fl_Window(0, 0, w, h, "probe"), text_(text) {}
+  Probe(int w, int h, const char* text) : Fl_Double_Window(0, 0, w, h, "probe"), text_(text) {}
 
  protected:
   void draw() override {
