@@ -1,7 +1,4 @@
 // The desktop executable: the same command line as brackwen, with a window on screen.
-#include <limits.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,13 +10,6 @@
 #include "ui/plain_ui.h"
 
 namespace {
-
-std::string ExecutablePath(const char* argv0) {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) return std::string(buffer, n);
-  return argv0 ? argv0 : "";
-}
 
 // BRACKWEN_GUI_LINGER=SECONDS keeps the finished window on screen that long (at most an hour).
 double LingerSeconds() {
@@ -50,7 +40,7 @@ int main(int argc, char** argv) {
   brackwen::DesktopUi ui(
       {.unattended = options->batch,
        .linger_seconds = LingerSeconds(),
-       .program_directory = brackwen::ProgramDirectoryOf(ExecutablePath(argv[0]))});
+       .program_directory = brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0]))});
   ui.Open();
   return brackwen::CommandLineMain(argc, argv, ui, /*batch=*/false);
 }

@@ -147,7 +147,6 @@ case_data_source_dialog() {
   dialog=$(window 'Select Data Source')
   xdotool mousemove --window "$dialog" 60 44 click --repeat 2 --delay 120 1
   gone "$dialog"
-  keys 'User Input Needed' Return --closes
   keys 'Finished!' Return --closes
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
