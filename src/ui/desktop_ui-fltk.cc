@@ -14,7 +14,6 @@
 #include "ui/desktop-fltk.h"
 #include "ui/desktop_ui.h"
 #include "ui/plain_ui.h"
-#include "ui/steps.h"
 
 extern char** environ;
 

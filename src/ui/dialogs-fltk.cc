@@ -8,9 +8,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
-#include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 #include "datasource/connection_string.h"
 #include "ui/desktop-fltk.h"
