@@ -7,16 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "process.h"
 
 namespace brackwen {
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(Docs, EveryOptionIsDocumented) {
   const std::string usage = UsageText("brackwen");
@@ -27,10 +21,10 @@ TEST(Docs, EveryOptionIsDocumented) {
     options.insert(it->str());
   }
   ASSERT_GE(options.size(), 10u) << usage;
-  const std::string html = Slurp(BRACKWEN_SOURCE_DIR "/docs/Brackwen.html");
+  const std::string html = testing::ReadFile(BRACKWEN_SOURCE_DIR "/docs/Brackwen.html");
   // The manual page writes each "-" of an option as "\-".
-  const std::string man =
-      std::regex_replace(Slurp(BRACKWEN_SOURCE_DIR "/docs/brackwen.1"), std::regex("\\\\-"), "-");
+  const std::string man = std::regex_replace(
+      testing::ReadFile(BRACKWEN_SOURCE_DIR "/docs/brackwen.1"), std::regex("\\\\-"), "-");
   for (const std::string& name : options) {
     EXPECT_NE(html.find("<dt>" + name), std::string::npos) << name << " in Brackwen.html";
     // A tag line of the manual page: .B, .BI or .BR, the option among its words.

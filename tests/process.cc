@@ -14,16 +14,12 @@
 extern char** environ;
 
 namespace brackwen::testing {
-namespace {
-
-std::string Slurp(const std::string& path) {
+std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
-
-}  // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
@@ -58,8 +54,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   waitpid(pid, &wstatus, 0);
   ProcessResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = Slurp(io / "stdout");
-  result.err = Slurp(io / "stderr");
+  result.out = ReadFile(io / "stdout");
+  result.err = ReadFile(io / "stderr");
   return result;
 }
 
@@ -83,7 +79,7 @@ void TempDir::Write(const std::string& name, const std::string& content) const {
   out << content;
 }
 
-std::string TempDir::Read(const std::string& name) const { return Slurp(*this / name); }
+std::string TempDir::Read(const std::string& name) const { return ReadFile(*this / name); }
 
 bool TempDir::Exists(const std::string& name) const {
   return std::filesystem::exists(*this / name);

@@ -14,14 +14,17 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::string cwd;                // working directory; empty: the test's own
-  std::string input;              // standard input; empty means /dev/null
-  std::vector<std::string> env;   // extra NAME=VALUE entries
+  std::string cwd;               // working directory; empty: the test's own
+  std::string input;             // standard input; empty means /dev/null
+  std::vector<std::string> env;  // extra NAME=VALUE entries
 };
 
 // Runs `program` with `args` and waits for it.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 // The terminal executable of this build.
 std::string BrackwenPath();

@@ -13,17 +13,13 @@
 #include "db_fixture.h"
 #include "diag/fatal.h"
 #include "namesfile/reader.h"
+#include "process.h"
 #include "ui/scripted_ui.h"
 
 namespace brackwen {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using testing::ReadFile;
 
 class ExtractionTest : public DatabaseTest {
  protected:
