@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libgtest-dev
+  libgtest-dev libgmock-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql odbc-mariadb
   sqlite3 postgresql mariadb-server
   libfltk1.3-dev xvfb xdotool x11-utils imagemagick

@@ -4,13 +4,13 @@ if(TARGET brackwen-gui)
   foreach(tool Xvfb xdotool xwininfo import convert compare sqlite3)
     find_program(DESKTOP_TEST_${tool} ${tool})
     if(NOT DESKTOP_TEST_${tool})
-      message(WARNING "desktop tests need ${tool} (bash scripts/setup.sh installs it)")
+      message(FATAL_ERROR "the desktop tests need ${tool} (bash scripts/setup.sh installs it)")
     endif()
   endforeach()
   # Draws a text as the main window draws its record count, and closes windows.
   add_executable(desktop_test_tool ${PROJECT_SOURCE_DIR}/tests/desktop/test_tool.cc)
-  target_include_directories(desktop_test_tool PRIVATE ${FLTK_INCLUDE_DIR})
-  target_link_libraries(desktop_test_tool PRIVATE ${FLTK_LIBRARIES})
+  target_include_directories(desktop_test_tool PRIVATE ${FLTK_INCLUDE_DIR} ${X11_INCLUDE_DIR})
+  target_link_libraries(desktop_test_tool PRIVATE ${FLTK_LIBRARY} ${X11_LIBRARIES})
   foreach(case start_and_cancel data_file_refused closed_window keyboard_import
                data_source_dialog help unattended_import)
     add_test(NAME desktop.${case}
