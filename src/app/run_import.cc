@@ -181,7 +181,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   SetStep(run, 3, true);
   run.CurrentFilePath = data_path;
   DataFileWriter data(run);
-  data.Open(data_path);
+  if (int error = data.Open(data_path)) CannotWriteDataFile(run, error);
   try {
     RunExtraction(run, odbc, result.attributes, result.statement, data);
   } catch (...) {

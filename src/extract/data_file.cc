@@ -15,20 +15,15 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 18;
 
 DataFileWriter::DataFileWriter(RunState& run) : run_(run) {}
 
-void DataFileWriter::Open(const std::string& path) {
+int DataFileWriter::Open(const std::string& path) {
   path_ = path;
   std::error_code ignored;
   replaces_ = std::filesystem::symlink_status(path, ignored).type() !=
               std::filesystem::file_type::not_found;
-  if (int error = file_.Create(path)) {
-    run_.ui.Tell("Error",
-                 "Cannot write to data file\nCheck file/folder permissions\n" +
-                     SystemErrorText(error) + "\n",
-                 Icon::kError);
-    throw FatalExit(1);
-  }
+  if (int error = file_.Create(path)) return error;
   open_ = true;
   buffer_.reserve(OUTPUT_BUFFER_SIZE);
+  return 0;
 }
 
 void DataFileWriter::Write(std::string_view line) {

@@ -23,9 +23,9 @@ class DataFileWriter {
   DataFileWriter(const DataFileWriter&) = delete;
   DataFileWriter& operator=(const DataFileWriter&) = delete;
 
-  // Starts the new file for the data file `path`. When it cannot be created: "Cannot write to
-  // data file" with the system's reason, and FatalExit.
-  void Open(const std::string& path);
+  // Starts the new file for the data file `path`: 0, or the error number when it cannot be
+  // created.
+  int Open(const std::string& path);
 
   // Adds one complete line, its line feed included. Lines reach the file in large blocks; a
   // write that fails shows the system's reason and throws FatalExit, and the file then still

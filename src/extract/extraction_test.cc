@@ -47,7 +47,7 @@ class ExtractionTest : public DatabaseTest {
   void Extract(const std::string& statement, const std::string& connection_options = "") {
     ConnectDataSource(run, odbc, ConnectionString() + connection_options);
     DataFileWriter data(run);
-    data.Open(path);
+    ASSERT_EQ(data.Open(path), 0);
     try {
       RunExtraction(run, odbc, table, statement, data);
     } catch (...) {
@@ -338,7 +338,7 @@ TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
   Define("n.\nn: continuous.\n");
 
   DataFileWriter writer(streaming);
-  writer.Open(path);
+  ASSERT_EQ(writer.Open(path), 0);
   EXPECT_THROW(RunExtraction(streaming, odbc, table,
                              "SELECT i FROM generate_series(1, 1000000) AS g(i)", writer),
                FatalExit);
