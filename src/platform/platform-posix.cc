@@ -143,7 +143,7 @@ bool WasInterrupted() { return g_received != 0; }
 void SetForcedExitText(std::string_view text) {
   InterruptsBlocked blocked;
   std::size_t n = std::min(text.size(), sizeof g_forced_text);
-  std::memcpy(g_forced_text, text.data(), n);
+  if (n > 0) std::memcpy(g_forced_text, text.data(), n);
   g_forced_length = static_cast<sig_atomic_t>(n);
 }
 
