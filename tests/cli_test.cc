@@ -1,8 +1,16 @@
 // The terminal executable run as a process: exit statuses, messages on standard error, and
 // whole unattended imports from SQLite.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <regex>
+#include <sstream>
+#include <thread>
 
 #include "process.h"
 
@@ -29,8 +37,8 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
   EXPECT_NE(help.out.find("Usage: "), std::string::npos);
   ProcessResult bad = Brackwen({"--nonsense"});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.err.substr(bad.err.find(':')), ": unknown option --nonsense\n\n" +
-                                                    bad.err.substr(bad.err.find("Usage: ")));
+  EXPECT_EQ(bad.err.substr(bad.err.find(':')),
+            ": unknown option --nonsense\n\n" + bad.err.substr(bad.err.find("Usage: ")));
 }
 
 TEST(CommandLine, CheckSummarisesAGoodNamesFile) {
@@ -83,14 +91,16 @@ TEST(CommandLine, RefusalsAndMissingFiles) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"--sqlite", "x.db"}, "Unattended Run\nNo names file given.\nName it on the command line.\n"},
+      {{"--sqlite", "x.db"},
+       "Unattended Run\nNo names file given.\nName it on the command line.\n"},
       {{"--check"}, "Unattended Run\nNo names file given.\nName it on the command line.\n"},
       {{"--sqlite", "x.db", dir / "missing.names"},
-       "Error\ncannot open file " + (dir / "missing.names") + "\n"},
+       "Error\ncannot open file " + (dir / "missing.names") + "\nNo such file or directory\n"},
       {{"--sqlite", "x.db", dir / "iris.names"},
        "Warning\nData file already exists\nContinue?\nAnswered No: add --overwrite to replace "
        "it.\n"},
-      {{"--sqlite", "x.db", dir / "IRIS.NAMES"}, "Error\ncannot open file IRIS.NAMES.names\n"},
+      {{"--sqlite", "x.db", dir / "IRIS.NAMES"},
+       "Error\ncannot open file IRIS.NAMES.names\nNo such file or directory\n"},
       {{dir / "iris.names", "--overwrite"},
        "Unattended Run\nNo data source given.\nAdd --sqlite FILE, --dsn NAME or --connect "
        "STRING.\n"},
@@ -116,6 +126,226 @@ TEST(CommandLine, RelativeDatabasePathMeansTheStartingFolder) {
   ProcessResult r = Brackwen({"--sqlite", "data/iris.db", "data/iris.names"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Read("data/iris.data"), "5.1,3.5,Iris-setosa.\n");
+}
+
+// The names of the files in `dir`, sorted.
+std::vector<std::string> FilesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An SQLite database at `path` made by the sqlite3 program from `sql`.
+void MakeDatabase(const std::string& path, const std::string& sql) {
+  ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {path}, {.input = sql}).status, 0) << sql;
+}
+
+// `rows` flowers, numbered from 1 in the order the table gives them back.
+std::string FlowerRows(int rows) {
+  return "CREATE TABLE iris (class TEXT, \"sepal length\" INTEGER, \"sepal width\" REAL);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(rows) +
+         ") INSERT INTO iris SELECT CASE i % 2 WHEN 0 THEN 'Iris-setosa' ELSE "
+         "'Iris-versicolor' END, i, 0.5 FROM n;";
+}
+
+// Whether `text` is lines 1, 2, ... of FlowerRows as the data file holds them, each complete.
+::testing::AssertionResult AreFirstFlowerLines(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  long number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string expected = std::to_string(number) + ",0.5," +
+                           (number % 2 == 0 ? "Iris-setosa" : "Iris-versicolor") + ".";
+    if (line != expected) {
+      return ::testing::AssertionFailure() << "line " << number << " is " << line;
+    }
+  }
+  if (!text.empty() && !text.ends_with("\n")) {
+    return ::testing::AssertionFailure() << "the last line is cut";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The number after `prefix` in `text`, or -1.
+long NumberAfter(const std::string& text, const std::string& prefix) {
+  std::size_t at = text.find(prefix);
+  if (at == std::string::npos) return -1;
+  return std::stol(text.substr(at + prefix.size()));
+}
+
+// A failure before the extraction touches no file: an existing data file keeps every byte, and
+// none is created where there was none.
+TEST(DataFileSafety, FailureBeforeTheExtractionTouchesNoFile) {
+  for (bool existing : {true, false}) {
+    TempDir dir;
+    dir.Write("iris.names", kIris);
+    if (existing) dir.Write("iris.data", "old.\n\x01\xff");
+    ProcessResult r =
+        Brackwen({"--batch", "--overwrite", "--dsn", "no-such-dsn", dir / "iris.names"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ODBC Error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Import Stopped"), std::string::npos) << r.err;
+    if (existing) {
+      EXPECT_EQ(dir.Read("iris.data"), "old.\n\x01\xff");
+      EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"iris.data", "iris.names"}));
+    } else {
+      EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"iris.names"});
+    }
+  }
+}
+
+// A data file that cannot be replaced is found out before the data source is asked for.
+TEST(DataFileSafety, FolderInTheDataFilePlaceFailsBeforeTheDataSource) {
+  TempDir dir;
+  dir.Write("iris.names", kIris);
+  std::filesystem::create_directory(dir / "iris.data");
+  ProcessResult r =
+      Brackwen({"--batch", "--overwrite", "--dsn", "no-such-dsn", dir / "iris.names"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(
+      "Error\nCannot write to data file\nCheck file/folder permissions\nIs a directory\n"))
+      << r.err;
+}
+
+TEST(DataFileSafety, FolderWithoutWritePermissionFailsBeforeTheDataSource) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+  TempDir dir;
+  dir.Write("iris.names", kIris);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  ProcessResult r =
+      Brackwen({"--batch", "--overwrite", "--dsn", "no-such-dsn", dir / "iris.names"});
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(
+      "Error\nCannot write to data file\nCheck file/folder permissions\nPermission denied\n"))
+      << r.err;
+}
+
+TEST(DataFileSafety, NamesFileThatCannotBeReadSaysWhy) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.names");
+  dir.Write("secret.names", kIris);
+  chmod((dir / "secret.names").c_str(), 0);
+  struct Case {
+    std::string file;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {dir / "folder.names",
+       "Error\ncannot open file " + (dir / "folder.names") + "\nIs a directory\n"},
+      {dir / "gone.names",
+       "Error\ncannot open file " + (dir / "gone.names") + "\nNo such file or directory\n"},
+  };
+  // Root reads any file, so only others can see the refusal.
+  if (geteuid() != 0) {
+    cases.push_back(
+        {dir / "secret.names", "Error\ncannot open file secret.names\nPermission denied\n"});
+  }
+  for (const Case& c : cases) {
+    ProcessResult r = Brackwen({"--check", c.file});
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// The new data file replaces a symbolic link itself; what the link points to keeps its bytes.
+TEST(DataFileSafety, SymbolicLinkIsReplacedNotWrittenThrough) {
+  TempDir dir;
+  MakeDatabase(dir / "iris.db", FlowerRows(2));
+  dir.Write("iris.names", kIris);
+  dir.Write("self.names", kIris);
+  dir.Write("precious.txt", "precious\n");
+  std::filesystem::create_symlink("precious.txt", dir / "iris.data");
+  std::filesystem::create_symlink("self.names", dir / "self.data");
+  const std::string expected = "1,0.5,Iris-versicolor.\n2,0.5,Iris-setosa.\n";
+  for (const char* stem : {"iris", "self"}) {
+    ProcessResult r = Brackwen({"--batch", "--overwrite", "--sqlite", dir / "iris.db",
+                                dir / (std::string(stem) + ".names")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string data = dir / (std::string(stem) + ".data");
+    EXPECT_FALSE(std::filesystem::is_symlink(data)) << data;
+    EXPECT_EQ(ReadFile(data), expected);
+  }
+  EXPECT_EQ(dir.Read("precious.txt"), "precious\n");
+  EXPECT_EQ(dir.Read("self.names"), kIris);
+}
+
+// A write that fails (here past the file size limit) ends the run with the system's reason;
+// the data file stays as it was and the partial file holds only complete lines.
+TEST(DataFileSafety, FailedWriteSaysWhyAndKeepsCompleteLines) {
+  TempDir dir;
+  MakeDatabase(dir / "iris.db", FlowerRows(2000));
+  dir.Write("iris.names", kIris);
+  dir.Write("iris.data", "old\n");
+  // 8 blocks of 512 bytes: the file size limit cuts the first block of lines in the middle.
+  ProcessResult r =
+      RunProcess("/bin/sh", {"-c", "ulimit -f 8 && exec \"$0\" \"$@\"", BrackwenPath(), "--batch",
+                             "--overwrite", "--sqlite", dir / "iris.db", dir / "iris.names"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Error\ncannot write file iris.data\nFile too large\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Finished!"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("iris.data"), "old\n");
+  const std::string partial = dir.Read("iris.data.partial");
+  EXPECT_TRUE(AreFirstFlowerLines(partial));
+  EXPECT_LE(partial.size(), 4096u);
+  const long kept = std::count(partial.begin(), partial.end(), '\n');
+  EXPECT_GT(kept, 100);
+  EXPECT_NE(r.err.find("The data file iris.data was left as it was.\nThe first " +
+                       std::to_string(kept) + " records are kept in iris.data.partial.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(FilesIn(dir),
+            (std::vector<std::string>{"iris.data", "iris.data.partial", "iris.db", "iris.names"}));
+}
+
+// An interrupt, a request to terminate or a hang-up in the middle of a large import ends it as
+// a cancellation: the old data file as it was, the complete records so far kept, nothing else.
+TEST(DataFileSafety, SignalInTheMiddleOfAnImportKeepsTheDataFile) {
+  TempDir dir;
+  MakeDatabase(dir / "iris.db", FlowerRows(300000));
+  dir.Write("iris.names", kIris);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    dir.Write("iris.data", "old\n");
+    std::filesystem::remove(dir / "iris.data.partial");
+    ChildProcess child = StartProcess(BrackwenPath(), {"--batch", "--overwrite", "--sqlite",
+                                                       dir / "iris.db", dir / "iris.names"});
+    // Once the first block of lines is in the new file, the import is well under way.
+    bool started = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !started && std::chrono::steady_clock::now() < end;) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        std::error_code ignored;
+        if (entry.path().filename().string().starts_with("iris.data.tmp") &&
+            entry.file_size(ignored) > 0) {
+          started = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(started);
+    child.Signal(signal_number);
+    ProcessResult r = child.Wait();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Interrupted\nImport interrupted\nImport Stopped\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(dir.Read("iris.data"), "old\n");
+    const std::string partial = dir.Read("iris.data.partial");
+    EXPECT_TRUE(AreFirstFlowerLines(partial));
+    const long kept = std::count(partial.begin(), partial.end(), '\n');
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 300000);
+    EXPECT_EQ(NumberAfter(r.err, "The import stopped at record "), kept + 1) << r.err;
+    EXPECT_EQ(NumberAfter(r.err, "The first "), kept) << r.err;
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"iris.data", "iris.data.partial", "iris.db",
+                                                      "iris.names"}));
+  }
 }
 
 }  // namespace

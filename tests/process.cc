@@ -1,10 +1,12 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +23,11 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const ProcessOptions& options) {
-  TempDir io;
+ChildProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
+                          const ProcessOptions& options) {
+  ChildProcess child;
+  child.io_ = std::make_unique<TempDir>();
+  const TempDir& io = *child.io_;
   std::string in_path = options.input.empty() ? "/dev/null" : io / "stdin";
   if (!options.input.empty()) io.Write("stdin", options.input);
 
@@ -35,6 +39,16 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_addopen(&actions, 2, (io / "stderr").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  // A runner started in the background ignores the interrupt; the program under test must not.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -47,16 +61,45 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   envp.push_back(nullptr);
 
   pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (rc != 0) throw std::runtime_error("cannot start " + program);
+  child.pid_ = pid;
+  return child;
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), io_(std::move(other.io_)) {
+  other.pid_ = -1;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void ChildProcess::Signal(int signal_number) const {
+  if (pid_ > 0) kill(pid_, signal_number);
+}
+
+ProcessResult ChildProcess::Wait() {
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
   ProcessResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = ReadFile(io / "stdout");
-  result.err = ReadFile(io / "stderr");
+  result.out = ReadFile(*io_ / "stdout");
+  result.err = ReadFile(*io_ / "stderr");
   return result;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  return StartProcess(program, args, options).Wait();
 }
 
 std::string BrackwenPath() { return std::string(BRACKWEN_BINARY_DIR) + "/brackwen"; }

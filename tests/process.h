@@ -2,6 +2,7 @@
 #ifndef BRACKWEN_TESTS_PROCESS_H_
 #define BRACKWEN_TESTS_PROCESS_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,30 @@ struct ProcessOptions {
   std::string input;             // standard input; empty means /dev/null
   std::vector<std::string> env;  // extra NAME=VALUE entries
 };
+
+class TempDir;
+
+// A child process started by StartProcess, with the default handling of every signal whatever
+// the test runner ignores.
+class ChildProcess {
+ public:
+  ChildProcess(ChildProcess&&) noexcept;
+  ~ChildProcess();  // kills a child that was not waited for
+  int pid() const { return pid_; }
+  void Signal(int signal_number) const;
+  // Waits for the child to end.
+  ProcessResult Wait();
+
+ private:
+  friend ChildProcess StartProcess(const std::string&, const std::vector<std::string>&,
+                                   const ProcessOptions&);
+  ChildProcess() = default;
+  int pid_ = -1;
+  std::unique_ptr<TempDir> io_;  // its standard input, output and error
+};
+
+ChildProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
+                          const ProcessOptions& options = {});
 
 // Runs `program` with `args` and waits for it.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,

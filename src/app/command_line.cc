@@ -17,6 +17,7 @@
 #include "diag/fatal.h"
 #include "diag/report.h"
 #include "namesfile/reader.h"
+#include "platform/platform.h"
 
 namespace brackwen {
 std::string ExecutablePath(const char* argv0) {
@@ -118,11 +119,14 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   const std::string start_directory = std::filesystem::current_path(no_directory).string();
   const Answers in_advance = answers;
   AnsweringUi ui(std::move(answers), front, batch);
+  // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.
+  InterruptGuard interrupts;
   int status = RunCommandLine(*options, ui, ExecutablePath(program));
-  if (show_replay && status == 0 && !batch && !options->check && !options->dry_run) {
+  if (show_replay && !batch && !options->check && !options->dry_run) {
     // Called by name, the program is found through PATH again; by a path, it is made absolute.
     std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;
-    ShowReplay(ui, *options, in_advance, ui.given(), self, start_directory);
+    ShowReplay(ui, *options, in_advance, ui.given(), self, start_directory,
+               /*after_failure=*/status != 0);
   }
   return status;
 }

@@ -74,7 +74,9 @@ std::string ShellQuote(std::string_view word) {
 
 ReplayCommand BuildReplayCommand(const ReplaySource& source) {
   ReplayCommand command;
-  std::vector<std::string> words{source.program, "--batch", "--overwrite"};
+  std::vector<std::string> words{source.program};
+  if (source.unattended) words.push_back("--batch");
+  if (source.overwrite) words.push_back("--overwrite");
   if (source.answers.continue_after_errors) words.push_back("--continue-after-errors");
 
   const std::string shown = HidePasswords(source.connection);
@@ -105,7 +107,8 @@ ReplayCommand BuildReplayCommand(const ReplaySource& source) {
 }
 
 void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const Answers& given,
-                const std::string& program, const std::string& start_directory) {
+                const std::string& program, const std::string& start_directory,
+                bool after_failure) {
   std::optional<std::string> names = given.names_file ? given.names_file : options.names_file;
   std::optional<std::string> connection = options.Connection();
   if (!connection) connection = given.connection;
@@ -114,6 +117,16 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   ReplaySource source{.program = program,
                       .names_file = AbsoluteFrom(*names, start_directory),
                       .connection = *connection};
+  if (after_failure) {
+    // The names file alone is not worth a command. That also leaves out a refusal to replace
+    // the data file: the question comes right after the names file, and the run ends there.
+    const bool answered = given.connection || !given.maps.empty() || !given.joins.empty() ||
+                          given.sql_text || given.overwrite || given.continue_after_errors;
+    if (!answered) return;
+    // What was not answered before the failure is asked again.
+    source.unattended = false;
+    source.overwrite = in_advance.overwrite || given.overwrite;
+  }
   Answers& all = source.answers;
   all.continue_after_errors = in_advance.continue_after_errors || given.continue_after_errors;
   all.maps = in_advance.maps;
@@ -134,7 +147,8 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
     out.close();
     if (out) {
       source.sql_file = file.string();
-      note = "The statement is kept in " + file.string() + ".\n";
+      note = "The statement is kept in " + file.string() +
+             (after_failure ? ", where you can correct it.\n" : ".\n");
     } else {
       note = "The statement could not be saved in " + file.string() +
              ", so this command runs the statement as it is built.\n";
@@ -144,14 +158,15 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   }
 
   ReplayCommand command = BuildReplayCommand(source);
-  std::string text =
-      "To repeat this import without a single question, run:\n" + command.line + "\n" + note;
+  std::string text = (after_failure ? "To run it again with the same answers:\n"
+                                    : "To repeat this import without a single question, run:\n") +
+                     command.line + "\n" + note;
   if (command.password_left_out) {
     text +=
         "The password was left out and stands as ***: put it in its place, or keep it in the "
         "data source's entry in odbc.ini and name the data source with --dsn.\n";
   }
-  ui.Tell("Repeat This Import", text, Icon::kInformation);
+  ui.Tell(after_failure ? "Run It Again" : "Repeat This Import", text, Icon::kInformation);
 }
 
 }  // namespace brackwen

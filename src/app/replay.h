@@ -23,6 +23,8 @@ struct ReplaySource {
   std::string connection;               // the data source as the import connected to it
   Answers answers;                      // every answer, given in advance or at the prompts
   std::optional<std::string> sql_file;  // the file that holds the statement, if one was used
+  bool unattended = true;               // --batch: nothing may be asked
+  bool overwrite = true;                // --overwrite: an existing data file is replaced
 };
 
 struct ReplayCommand {
@@ -31,10 +33,10 @@ struct ReplayCommand {
   bool password_left_out = false;
 };
 
-// The command: --batch and --overwrite (the data file exists now), --continue-after-errors when
-// the user went on after the error limit, the data source as --dsn or --sqlite where the
-// connection string is exactly what those options make and else as --connect, every --map and
-// --join, --sql, and the names file.
+// The command: --batch and --overwrite as `source` asks, --continue-after-errors when the user
+// went on after the error limit, the data source as --dsn or --sqlite where the connection
+// string is exactly what those options make and else as --connect, every --map and --join,
+// --sql, and the names file.
 ReplayCommand BuildReplayCommand(const ReplaySource& source);
 
 // After an interactive import has succeeded: saves a statement edited at the prompts as
@@ -42,8 +44,12 @@ ReplayCommand BuildReplayCommand(const ReplaySource& source);
 // import without a question. `in_advance` are the answers that the options gave, `given` those
 // given at the prompts; `start_directory` is where the program was started (relative paths of
 // the options are read from there), and the current directory is the data file's.
+// With `after_failure`, the import failed or was cancelled: when the user answered more than the
+// names file at the prompts, the same, as a command that answers what was answered and asks the
+// rest, so that nothing need be answered twice.
 void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const Answers& given,
-                const std::string& program, const std::string& start_directory);
+                const std::string& program, const std::string& start_directory,
+                bool after_failure = false);
 
 }  // namespace brackwen
 

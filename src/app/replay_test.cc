@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "datasource/connection_string.h"
+#include "process.h"
 #include "ui/scripted_ui.h"
 
 namespace brackwen {
@@ -146,6 +147,44 @@ TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {
                      "or keep it in the data source's entry in odbc.ini and name the data "
                      "source with --dsn.\n"))
       << text;
+}
+
+TEST_F(ShowReplayTest, AfterAFailureKeepsTheAnswersAndAsksTheRest) {
+  const std::string names = (dir_ / "data/iris.names").string();
+  const std::string sql = (dir_ / "data/iris.edited.sql").string();
+  Options options;
+  options.sqlite = "/data/shop.db";
+  Answers only_names;
+  only_names.names_file = names;
+  Answers mapped = only_names;
+  mapped.maps = {{"class", "flowers.kind"}};
+  Answers edited = mapped;
+  edited.overwrite = true;
+  edited.sql_text = "SELECT nonsense;";
+  const struct {
+    const char* what;
+    Answers given;
+    std::vector<std::string> messages;
+  } cases[] = {
+      // Also what a refusal to replace the data file leaves: the names file, then No.
+      {"only the names file", only_names, {}},
+      {"a column",
+       mapped,
+       {"Run It Again: To run it again with the same answers:\n"
+        "brackwen --sqlite /data/shop.db --map class=flowers.kind " +
+        names + "\n"}},
+      {"the data file to replace and an edited statement",
+       edited,
+       {"Run It Again: To run it again with the same answers:\n"
+        "brackwen --overwrite --sqlite /data/shop.db --map class=flowers.kind --sql " +
+        sql + " " + names + "\nThe statement is kept in " + sql + ", where you can correct it.\n"}},
+  };
+  for (const auto& c : cases) {
+    ScriptedUi ui;
+    ShowReplay(ui, options, Answers{}, c.given, "brackwen", dir_.string(), /*after_failure=*/true);
+    EXPECT_EQ(ui.Messages(), c.messages) << c.what;
+  }
+  EXPECT_EQ(testing::ReadFile(sql), "SELECT nonsense;");
 }
 
 }  // namespace

@@ -2,19 +2,21 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "datasource/catalog.h"
 #include "datasource/connect.h"
 #include "datasource/odbc.h"
 #include "diag/fatal.h"
+#include "diag/interrupt.h"
 #include "diag/report.h"
+#include "extract/data_file.h"
 #include "extract/extraction.h"
 #include "namesfile/reader.h"
+#include "platform/platform.h"
 #include "query/mapping.h"
 #include "query/select.h"
 
@@ -31,6 +33,37 @@ int CurrentYearUtc() {
 void SetStep(RunState& run, int step, bool immediate) {
   run.CurrentStep = step;
   run.ui.ShowProgress(step, run.PositionCount > 1 ? run.PositionCount - 1 : 0, immediate);
+}
+
+[[noreturn]] void CannotWriteDataFile(RunState& run, int error) {
+  run.ui.Tell(
+      "Error",
+      "Cannot write to data file\nCheck file/folder permissions\n" + SystemErrorText(error) + "\n",
+      Icon::kError);
+  throw FatalExit(1);
+}
+
+// After the extraction failed or was interrupted: what became of the data file and of the
+// records written until then.
+void ReportStoppedImport(RunState& run, DataFileWriter& data) {
+  int error = 0;
+  const long kept = data.KeepPartial(error);
+  std::string text =
+      run.PositionCount <= 1
+          ? "The import stopped before the first record was written.\n"
+          : "The import stopped at record " + std::to_string(run.PositionCount) + ".\n";
+  text += data.replaces() ? "The data file " + data.path() + " was left as it was.\n"
+                          : "No data file " + data.path() + " was created.\n";
+  if (error != 0) {
+    text += "The records written could not be kept in " + data.partial_path() + ": " +
+            SystemErrorText(error) + "\n";
+  } else if (kept == 1) {
+    text += "The first record is kept in " + data.partial_path() + ".\n";
+  } else if (kept > 1) {
+    text +=
+        "The first " + std::to_string(kept) + " records are kept in " + data.partial_path() + ".\n";
+  }
+  run.ui.Tell("Import Stopped", text, Icon::kWarning);
 }
 
 }  // namespace
@@ -55,8 +88,12 @@ bool ChooseNamesFile(RunState& run) {
   if (!chosen) return false;
   std::filesystem::path path(*chosen);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    run.ui.Tell("Error", "cannot open file " + *chosen + "\n", Icon::kError);
+  std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::is_regular_file(status)) {
+    std::string reason = error                                   ? error.message()
+                         : std::filesystem::is_directory(status) ? SystemErrorText(EISDIR)
+                                                                 : "Not a regular file";
+    run.ui.Tell("Error", "cannot open file " + *chosen + "\n" + reason + "\n", Icon::kError);
     return false;
   }
   std::filesystem::path folder = path.parent_path();
@@ -78,14 +115,16 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   ImportResult result;
   if (!request.check_only) SetStep(run, 0, true);
   if (!ChooseNamesFile(run)) throw FatalExit(1);
+  CheckInterrupt(run.ui);
 
   // An existing data file is replaced only with the user's consent. Existence is asked of the
   // file system: a data file that exists but cannot be read is still a file to replace.
   const bool writes_data = !request.check_only && !request.dry_run;
+  const std::string data_path = run.FileStem + ".data";
   if (writes_data) {
     std::error_code error;
-    run.CurrentFilePath = run.FileStem + ".data";
-    if (std::filesystem::symlink_status(run.CurrentFilePath, error).type() !=
+    run.CurrentFilePath = data_path;
+    if (std::filesystem::symlink_status(data_path, error).type() !=
         std::filesystem::file_type::not_found) {
       Subject subject{.topic = Topic::kDataFileExists};
       if (!run.ui.AskYesNo(subject, "Warning", "Data file already exists\nContinue?",
@@ -98,25 +137,25 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   std::string content;
   {
     FilePtr names = OpenByStem(run, ".names", "r");
-    if (!names) ReportError(run, ERR_CANNOT_OPEN, "", "");
+    if (!names) ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(errno));
     char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, names.get())) > 0) content.append(buffer, n);
-    if (std::ferror(names.get())) ReportError(run, ERR_CANNOT_OPEN, "", "");
+    if (std::ferror(names.get())) {
+      ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(errno));
+    }
   }
   ReadNamesFile(run, content, result.attributes, CurrentYearUtc());
   if (run.ErrorCount != 0) throw FatalExit(1);
   if (request.check_only) return result;
 
-  FilePtr data;
+  // Nothing is written before the extraction, but a data file that could not be written is
+  // found out now, before the user answers anything more.
   if (writes_data) {
-    data = OpenByStem(run, ".data", "wb");
-    if (!data) {
-      run.ui.Tell("Error", "Cannot write to data file\nCheck file/folder permissions",
-                  Icon::kError);
-      throw FatalExit(1);
-    }
+    run.CurrentFilePath = data_path;
+    if (int error = CheckReplaceable(data_path)) CannotWriteDataFile(run, error);
   }
+  CheckInterrupt(run.ui);
 
   SetStep(run, 1, false);
   OdbcHandles odbc;
@@ -125,30 +164,29 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   } else {
     ChooseAndConnectDataSource(run, odbc);
   }
+  CheckInterrupt(run.ui);
 
   SetStep(run, 2, false);
   Catalog catalog;
   ReadCatalog(run, odbc, catalog);
+  CheckInterrupt(run.ui);
   ColumnMapping mapping;
   MapAttributes(run, result.attributes, catalog, mapping);
+  CheckInterrupt(run.ui);
   result.statement = BuildSelect(run, result.attributes, catalog, mapping, odbc.IdentifierQuote);
+  CheckInterrupt(run.ui);
   if (request.dry_run) return result;
 
   run.PositionCount = 1;
   SetStep(run, 3, true);
-  run.CurrentFilePath = run.FileStem + ".data";
-  RunExtraction(run, odbc, result.attributes, result.statement, data.get());
-
-  // A data file that cannot be completed is a failure, not a success with fewer lines.
-  std::FILE* file = data.release();
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    std::fclose(file);
-    run.ui.Tell("Error", "Cannot write to data file\nCheck file/folder permissions", Icon::kError);
-    throw FatalExit(1);
-  }
-  if (std::fclose(file) != 0) {
-    run.ui.Tell("Error", "Cannot write to data file\nCheck file/folder permissions", Icon::kError);
-    throw FatalExit(1);
+  run.CurrentFilePath = data_path;
+  DataFileWriter data(run);
+  if (int error = data.Open(data_path)) CannotWriteDataFile(run, error);
+  try {
+    RunExtraction(run, odbc, result.attributes, result.statement, data);
+  } catch (...) {
+    ReportStoppedImport(run, data);
+    throw;
   }
   run.ui.Close();
   return result;

@@ -42,9 +42,11 @@ FilePtr OpenByStem(RunState& run, std::string_view extension, const char* mode);
 // the stem is empty.
 bool ChooseNamesFile(RunState& run);
 
-// Runs the import. Returns on success (after the Ui was closed); every failure, refusal and
-// cancellation throws FatalExit after its message. Open files are closed on the way out, so a
-// failure during the extraction leaves the complete lines written until then.
+// Runs the import. Returns on success (after the Ui was closed); every failure, refusal,
+// cancellation and interrupt throws FatalExit after its message. The data file is written under
+// another name and takes its place only when complete: a run that ends early leaves an existing
+// data file as it was and creates none. When the extraction stops, the complete records written
+// until then are kept as FileStem + ".data.partial", and the user is told so.
 ImportResult RunImport(RunState& run, const ImportRequest& request);
 
 }  // namespace brackwen

@@ -1,6 +1,7 @@
 #include "datasource/odbc.h"
 
 #include "diag/fatal.h"
+#include "diag/interrupt.h"
 
 namespace brackwen {
 
@@ -31,6 +32,8 @@ bool FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle, std::string& state, std
 
 void CheckOdbc(RunState& run, SQLRETURN rc, const OdbcHandle& handle, std::string_view activity) {
   if (OdbcSucceeded(rc)) return;
+  // A driver may give up a call that an interrupt broke off: the interrupt is what happened.
+  CheckInterrupt(run.ui);
   std::string state, message;
   if (FirstDiagnostic(handle.type(), handle.get(), state, message)) {
     run.ui.Tell("ODBC Error (State " + state + ")", message, Icon::kError);

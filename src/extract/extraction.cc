@@ -8,62 +8,15 @@
 #include <vector>
 
 #include "diag/fatal.h"
+#include "diag/interrupt.h"
 #include "extract/check_field.h"
 
 namespace brackwen {
 namespace {
 
 constexpr std::size_t LINE_INITIAL_SIZE = 10000;
-constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 18;
 // The first read of a column: room for any number, date or time, and most texts.
 constexpr std::size_t FIELD_PIECE_SIZE = 512;
-
-// Collects whole lines and hands them to the file in large blocks, so that the file only ever
-// receives complete lines: also when the run ends in the middle of a row, because the
-// destructor passes on what was collected.
-class LineWriter {
- public:
-  LineWriter(RunState& run, std::FILE* file) : run_(run), file_(file) {
-    buffer_.reserve(OUTPUT_BUFFER_SIZE);
-  }
-  LineWriter(const LineWriter&) = delete;
-  LineWriter& operator=(const LineWriter&) = delete;
-  ~LineWriter() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  }
-
-  void Write(const std::string& line) {
-    if (buffer_.size() + line.size() > OUTPUT_BUFFER_SIZE) Flush();
-    if (line.size() > OUTPUT_BUFFER_SIZE) {
-      Put(line.data(), line.size());
-    } else {
-      buffer_.insert(buffer_.end(), line.begin(), line.end());
-    }
-  }
-
-  // Passes everything to the operating system; a failed write ends the run.
-  void Flush() {
-    Put(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    if (std::fflush(file_) != 0) Fail();
-  }
-
- private:
-  void Put(const char* data, std::size_t size) {
-    if (size != 0 && std::fwrite(data, 1, size, file_) != size) Fail();
-  }
-
-  // A full disk must not end in "Finished!" over a data file that lacks rows.
-  [[noreturn]] void Fail() {
-    buffer_.clear();
-    run_.ui.Tell("Error", "cannot write file " + run_.CurrentFilePath + "\n", Icon::kError);
-    throw FatalExit(1);
-  }
-
-  RunState& run_;
-  std::FILE* file_;
-  std::vector<char> buffer_;
-};
 
 // Takes the text of bound column 1 from `field`, cut to FIELD_MAX_LENGTH characters by the
 // fetch; returns whether the value is NULL.
@@ -122,12 +75,11 @@ struct UnbindOnExit {
 }  // namespace
 
 void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
-                   const std::string& statement, std::FILE* data_file) {
+                   const std::string& statement, DataFileWriter& data_file) {
   std::string line;
   line.reserve(LINE_INITIAL_SIZE);
   auto field = std::make_unique<FieldBuffer>();
   SQLLEN indicator = 0;
-  LineWriter writer(run, data_file);
 
   OdbcHandle& stmt = odbc.StatementHandle;
   stmt.Free();
@@ -148,6 +100,7 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   run.ui.ShowProgress(run.CurrentStep, 0, true);
   const int count = table.AttributeCount();
   for (;;) {
+    CheckInterrupt(run.ui);
     SQLRETURN rc = SQLFetch(stmt.get());
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(run, rc, stmt, "fetching query results");
@@ -173,10 +126,11 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
       run.ui.ShowProgress(run.CurrentStep, run.PositionCount - 1, true);
     }
     line += ".\n";
-    writer.Write(line);
+    data_file.Write(line);
     ++run.PositionCount;
   }
-  writer.Flush();
+  // Only a complete import takes the data file's place, and only then is it finished.
+  data_file.Commit();
 
   long written = std::max(run.PositionCount - 1, 0L);
   run.CurrentStep = 4;

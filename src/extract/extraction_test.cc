@@ -1,9 +1,11 @@
 #include "extract/extraction.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "db_fixture.h"
 #include "diag/fatal.h"
 #include "namesfile/reader.h"
+#include "platform/platform.h"
 #include "process.h"
 #include "ui/scripted_ui.h"
 
@@ -40,22 +43,34 @@ class ExtractionTest : public DatabaseTest {
   std::string TimestampType() const { return Driver() == "mariadb" ? "DATETIME" : "TIMESTAMP"; }
 
   // Connects `odbc` as the import does and runs the extraction of `statement` into a fresh data
-  // file. Whatever it throws comes back after the file is closed.
+  // file. Whatever it throws comes back after the lines written were kept as the partial file.
   void Extract(const std::string& statement, const std::string& connection_options = "") {
     ConnectDataSource(run, odbc, ConnectionString() + connection_options);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
+    DataFileWriter data(run);
+    ASSERT_EQ(data.Open(path), 0);
     try {
-      RunExtraction(run, odbc, table, statement, file);
+      RunExtraction(run, odbc, table, statement, data);
     } catch (...) {
-      std::fclose(file);
+      int error = 0;
+      data.KeepPartial(error);
+      EXPECT_EQ(error, 0);
       throw;
     }
-    std::fclose(file);
     EXPECT_FALSE(odbc.ConnectionHandle) << "the data source stays open";
   }
 
   std::string DataFile() { return ReadFile(path); }
+  std::string Partial() { return ReadFile(path + ".partial"); }
+  // Only the data file and the partial file may be left in the folder, besides the database.
+  std::vector<std::string> FilesBesideTheDatabase() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkDirectory())) {
+      std::string name = entry.path().filename().string();
+      if (!name.ends_with(".db")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   // Every "tell" and "ask" but the closing one.
   std::vector<std::string> Errors() {
@@ -204,7 +219,8 @@ TEST_P(ErrorLimitTest, YesWritesEveryRowSilently) {
 TEST_P(ErrorLimitTest, NoEndsTheRunWithTheLinesBeforeTheRecord) {
   ui.yes_no = {false};
   EXPECT_THROW(Extract("SELECT c FROM shop ORDER BY id"), FatalExit);
-  EXPECT_EQ(DataFile(), Lines(1, 9));
+  EXPECT_EQ(Partial(), Lines(1, 9));
+  EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{"shop.data.partial"});
   EXPECT_EQ(Errors().size(), 11u);
   EXPECT_EQ(run.CurrentStep, 3);
 }
@@ -240,7 +256,7 @@ TEST_P(ExtractionTest, MissingColumnEndsTheRunBeforeTheDriverIsAskedForIt) {
       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"}));
   Define("c.\nc: ignore.\nd: ignore.\n");
   EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
-  EXPECT_EQ(DataFile(), "");
+  EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{});
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"ODBC Error: Error while fetching results (SQLGetData)\n"
                                      "(no details available)"});
@@ -262,13 +278,24 @@ TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
   EXPECT_TRUE(ui.Of("progress").empty());
 }
 
-TEST_P(ExtractionTest, FailedWriteIsNotReportedAsFinished) {
-  ASSERT_TRUE(Execute(
-      {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"}));
+TEST_P(ExtractionTest, FailedWriteGivesTheReasonAndKeepsOnlyCompleteLines) {
+  ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, c VARCHAR(10))",
+                       "INSERT INTO shop VALUES (1, 'aaaa'), (2, 'bbbb'), (3, 'cccc')"}));
   Define("c.\nc: ignore.\n");
-  path = "/dev/full";
-  EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error: cannot write file shop.data\n"});
+  // A file size limit of 10 bytes: the 18 bytes of the three lines reach the file only as far
+  // as the middle of the second line.
+  InterruptGuard guard;  // a write past the limit fails rather than ending the process
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  EXPECT_THROW(Extract("SELECT c FROM shop ORDER BY id"), FatalExit);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Error: cannot write file shop.data\nFile too large\n"});
+  EXPECT_EQ(Partial(), "aaaa.\n");
+  EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{"shop.data.partial"});
 }
 
 // Terminates the import's server session when the count reaches 1000, while rows are still
@@ -310,12 +337,15 @@ TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
   terminating.connection = ConnectionString();
   Define("n.\nn: continuous.\n");
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
+  DataFileWriter writer(streaming);
+  ASSERT_EQ(writer.Open(path), 0);
   EXPECT_THROW(RunExtraction(streaming, odbc, table,
-                             "SELECT i FROM generate_series(1, 1000000) AS g(i)", file),
+                             "SELECT i FROM generate_series(1, 1000000) AS g(i)", writer),
                FatalExit);
-  std::fclose(file);
+  int error = 0;
+  EXPECT_EQ(writer.KeepPartial(error), streaming.PositionCount - 1);
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
 
   std::vector<ScriptedUi::Event> told = terminating.Of("tell");
   ASSERT_EQ(told.size(), 1u);
@@ -325,7 +355,7 @@ TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
       << told[0].text;
   EXPECT_EQ(told[0].icon, Icon::kError);
   // Every line that reached the file is whole, and they are the records in order.
-  std::string data = DataFile();
+  std::string data = Partial();
   std::istringstream lines(data);
   std::string line;
   long expected = 1;

@@ -67,9 +67,9 @@ class ModalLoop {
  public:
   virtual ~ModalLoop() = default;
   // Waits for events and handles them, then runs a pending Help command. Throws FatalExit(1)
-  // once the main window has been closed.
+  // once the main window has been closed or an interrupt has come (CheckInterrupt).
   virtual void Wait() = 0;
-  // Throws FatalExit(1) if the main window has been closed.
+  // Throws FatalExit(1) if the main window has been closed or an interrupt has come.
   virtual void CheckClosed() = 0;
 };
 

@@ -11,6 +11,8 @@
 
 #include "app/help_command.h"
 #include "diag/fatal.h"
+#include "diag/interrupt.h"
+#include "platform/platform.h"
 #include "ui/desktop-fltk.h"
 #include "ui/desktop_ui.h"
 #include "ui/plain_ui.h"
@@ -56,6 +58,7 @@ class DesktopUi::Impl : public desktop::ModalLoop {
 
   void CheckClosed() override {
     if (main_ && main_->close_requested()) throw FatalExit(1);
+    CheckInterrupt(owner_);
   }
 
   void ReapOpeners() {
@@ -106,7 +109,8 @@ bool DesktopUi::AskYesNo(const Subject& subject, std::string_view caption, std::
 }
 
 void DesktopUi::Tell(std::string_view caption, std::string_view text, Icon icon) {
-  if (impl_->settings_.unattended) {
+  // Once interrupted, the run ends without waiting for anyone to close a box.
+  if (impl_->settings_.unattended || WasInterrupted()) {
     impl_->plain_.Tell(caption, text, icon);
     return;
   }

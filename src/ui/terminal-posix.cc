@@ -10,12 +10,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/platform.h"
 #include "ui/terminal.h"
 
 namespace brackwen {
 namespace {
 
-constexpr int GUARDED_SIGNALS[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+// The interrupt, terminate and hang-up signals end the run in order (InterruptGuard); only the
+// quit key ends the process where it stands.
+constexpr int GUARDED_SIGNALS[] = {SIGQUIT};
 
 // Saves the cursor, gives the whole screen back to scrolling (which moves the cursor home),
 // puts the cursor back and ends the line that the interrupt left.
@@ -198,9 +201,11 @@ ScrollRegionGuard::ScrollRegionGuard() : saved_(std::make_unique<Saved>()) {
     // A signal that was ignored when we started (nohup, a background job) stays ignored.
     if (saved_->old[i].sa_handler != SIG_IGN) sigaction(GUARDED_SIGNALS[i], &action, nullptr);
   }
+  SetForcedExitText(std::string_view(SCROLL_RESET, sizeof SCROLL_RESET - 1));
 }
 
 ScrollRegionGuard::~ScrollRegionGuard() {
+  SetForcedExitText({});
   for (std::size_t i = 0; i < std::size(GUARDED_SIGNALS); ++i) {
     sigaction(GUARDED_SIGNALS[i], &saved_->old[i], nullptr);
   }

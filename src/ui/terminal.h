@@ -50,10 +50,11 @@ int PipeToShellCommand(const std::string& command, std::string_view text, std::F
 // temporary files, and writes `content` to it. Returns its path, or nothing on failure.
 std::optional<std::string> WriteTemporaryFile(std::string_view suffix, std::string_view content);
 
-// While an object of this class lives, the interrupt, quit, hang-up and terminate signals
-// first give the whole screen of the terminal on standard error back to scrolling (the front
-// end confines scrolling to the part below its window) and then end the process as they would
-// have. The handler uses no state of its own, so one guard at a time is enough.
+// While an object of this class lives, the quit signal first gives the whole screen of the
+// terminal on standard error back to scrolling (the front end confines scrolling to the part
+// below its window) and then ends the process as it would have; so does an interrupt that ends
+// the process at once (InterruptGuard). The handler uses no state of its own, so one guard at a
+// time is enough.
 class ScrollRegionGuard {
  public:
   ScrollRegionGuard();

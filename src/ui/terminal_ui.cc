@@ -1,6 +1,7 @@
 #include "ui/terminal_ui.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <system_error>
 
 #include "datasource/connection_string.h"
+#include "diag/interrupt.h"
+#include "platform/platform.h"
 #include "ui/steps.h"
 
 namespace brackwen {
@@ -222,11 +225,25 @@ void TerminalUi::Tell(std::string_view caption, std::string_view text, Icon icon
 }
 
 std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt) {
+  CheckInterrupt(*this);
   if (input_ended_) return std::nullopt;
   Write(prompt);
   std::string line;
   int c;
-  while ((c = std::fgetc(in_)) != EOF && c != '\n') line += static_cast<char>(c);
+  for (;;) {
+    c = std::fgetc(in_);
+    if (c == EOF && std::ferror(in_) && errno == EINTR) {
+      // A signal broke off the read: an interrupt ends the run, anything else reads on.
+      std::clearerr(in_);
+      if (InterruptRequested()) {
+        Write("\n");
+        CheckInterrupt(*this);
+      }
+      continue;
+    }
+    if (c == EOF || c == '\n') break;
+    line += static_cast<char>(c);
+  }
   if (c == EOF) {
     input_ended_ = true;
     Write("\n");

@@ -5,7 +5,8 @@
 // it writes steps and messages as plain lines, like PlainUi. Questions are read line by line
 // from its input: Yes/No, a numbered list that typed text narrows, a file path, the data
 // source; texts are edited in the user's editor. "?" at any prompt opens the help document.
-// End of input at a prompt counts as the user giving up, so no prompt waits for ever.
+// End of input at a prompt counts as the user giving up, so no prompt waits for ever; an
+// interrupt (Ctrl-C) at a prompt ends the run.
 #ifndef BRACKWEN_UI_TERMINAL_UI_H_
 #define BRACKWEN_UI_TERMINAL_UI_H_
 
@@ -80,6 +81,7 @@ class TerminalUi : public PlainUi {
 
  private:
   // The next line of input, after `prompt`; nothing at the end of the input, now and after.
+  // An interrupt, also one that breaks off the wait, ends the run (CheckInterrupt).
   std::optional<std::string> ReadLine(std::string_view prompt);
   void Write(std::string_view text);
   void ShowBox(std::string_view caption, std::string_view text, Icon icon);

@@ -104,6 +104,22 @@ case_closed_window() {
   expect_equal "$(fingerprint "$work/data")" "$before" "the files"
 }
 
+# A request to terminate while a question is open ends the import as a cancellation, without a
+# box that waits for an answer.
+case_terminated() {
+  start_x
+  items_data
+  local before
+  before=$(fingerprint "$work/data")
+  start_gui "$work/data" --sqlite items.db items.names
+  window 'Warning' >/dev/null
+  kill -TERM "$gui_pid"
+  wait_exit
+  expect_equal "$status" 1 "exit status after SIGTERM"
+  expect_equal "$(cat "$work/err")" $'Interrupted\nImport interrupted' "standard error"
+  expect_equal "$(fingerprint "$work/data")" "$before" "the files"
+}
+
 # A whole import answered from the keyboard: the existing data file replaced, the column list
 # confirmed without a selection, cancelled, and answered, and the statement edited before it
 # runs.

@@ -11,7 +11,7 @@ if(TARGET brackwen-gui)
   add_executable(desktop_test_tool ${PROJECT_SOURCE_DIR}/tests/desktop/test_tool.cc)
   target_include_directories(desktop_test_tool PRIVATE ${FLTK_INCLUDE_DIR} ${X11_INCLUDE_DIR})
   target_link_libraries(desktop_test_tool PRIVATE ${FLTK_LIBRARY} ${X11_LIBRARIES})
-  foreach(case start_and_cancel data_file_refused closed_window keyboard_import
+  foreach(case start_and_cancel data_file_refused closed_window terminated keyboard_import
                data_source_dialog help unattended_import)
     add_test(NAME desktop.${case}
       COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/desktop_test.sh ${case}

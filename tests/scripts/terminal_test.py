@@ -12,6 +12,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -195,7 +196,9 @@ class WholeImport(Fixture):
                                      "  [x] Step 2: Select data source name (DSN)",
                                      "  [x] Step 3: Locate attributes in data source",
                                      "  [x] Step 4: Read and store data"])
-        self.assertRegex(rows[5], rf"^      {ROWS} records   [0-9]+ records/s   0:0[0-9]$")
+        # capture-pane -J keeps as blanks the cells that an erase cleared after a longer count.
+        self.assertRegex(rows[5].rstrip(),
+                         rf"^      {ROWS} records   [0-9]+ records/s   0:0[0-9]$")
         self.assertIn(f"Finished!\n{ROWS} records/cases written to iris.data\n", screen)
 
         first = self.read(self.data_file)
@@ -276,8 +279,6 @@ class Prompts(Fixture):
 
     def test_no_color(self):
         for no_color, coloured in (("", True), ("1", False)):
-            if os.path.exists(self.data_file):
-                os.remove(self.data_file)  # made before the question, empty
             child = self.spawn(self.ARGS, NO_COLOR=no_color)
             child.expect_exact("Number (1-2)")
             shown = child.before
@@ -288,6 +289,54 @@ class Prompts(Fixture):
             child.sendline("q")
             child.sendline("y")
             self.assertEqual(self.finish(child), 1)
+
+    def test_interrupt_at_a_prompt(self):
+        # Ctrl-C at the terminal, then the signals of a kill and of a closed terminal.
+        for how in ("Ctrl-C", signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(how=how):
+                child = self.spawn(self.ARGS)
+                child.expect_exact("Number (1-2)")
+                if how == "Ctrl-C":
+                    child.sendintr()
+                else:
+                    child.kill(how)
+                child.expect_exact("Import interrupted")
+                self.assertEqual(self.finish(child), 1)
+                # The terminal scrolls whole again, and no data file was made.
+                self.assertIn(b"\x1b[r", child.before)
+                self.assertFalse(os.path.exists(self.data_file))
+
+    def test_failed_statement_keeps_the_answers(self):
+        child = self.spawn(self.ARGS, VISUAL="",
+                           EDITOR=self.editor('echo "SELECT nonsense FROM flowers;" > "$1"'))
+        child.expect_exact("Number (1-2)")
+        child.sendline("1")
+        child.expect_exact("the key column for measures?")
+        child.sendline("")
+        child.expect_exact("Key for measures?")
+        child.sendline("1")
+        child.expect_exact("flower_id = ?")
+        child.sendline("1")
+        child.expect_exact("edit the SQL statement?")
+        child.sendline("y")
+        child.expect_exact("ODBC Error")
+        child.expect_exact("Run It Again")
+        self.assertEqual(self.finish(child), 1)
+        shown = child.before.decode().replace("\r\n", "\n")
+        sql = os.path.join(self.data, "iris.edited.sql")
+        self.assertIn(b"SELECT nonsense FROM flowers;", self.read(sql))
+        line = self.replay_line(shown)
+        self.assertEqual(line, " ".join([
+            BRACKWEN, "--sqlite", self.db, "--map", "class=flowers.class",
+            "--join", "measures.flower_id=flowers.id", "--sql", sql, self.names]))
+        self.assertFalse(os.path.exists(self.data_file))
+        # Corrected in its file, the statement runs with the same answers and nothing asked.
+        self.write(sql, 'SELECT "flowers"."sepal_length", "measures"."weight", '
+                        '"flowers"."class" FROM "flowers", "measures" '
+                        'WHERE "measures"."flower_id" = "flowers"."id";\n')
+        result = self.run_unattended(line)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read(self.data_file).count(b"\n"), ROWS)
 
     def test_standard_error_not_a_terminal(self):
         log = os.path.join(self.dir, "log")

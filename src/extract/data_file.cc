@@ -1,0 +1,92 @@
+#include "extract/data_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "diag/fatal.h"
+
+namespace brackwen {
+namespace {
+
+constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 18;
+
+}  // namespace
+
+DataFileWriter::DataFileWriter(RunState& run) : run_(run) {}
+
+int DataFileWriter::Open(const std::string& path) {
+  path_ = path;
+  std::error_code ignored;
+  replaces_ = std::filesystem::symlink_status(path, ignored).type() !=
+              std::filesystem::file_type::not_found;
+  if (int error = file_.Create(path)) return error;
+  open_ = true;
+  buffer_.reserve(OUTPUT_BUFFER_SIZE);
+  return 0;
+}
+
+void DataFileWriter::Write(std::string_view line) {
+  buffer_.append(line);
+  ++buffered_lines_;
+  if (buffer_.size() >= OUTPUT_BUFFER_SIZE) {
+    if (int error = WriteBuffer()) Fail(error);
+  }
+}
+
+void DataFileWriter::Commit() {
+  if (int error = WriteBuffer()) Fail(error);
+  if (int error = file_.MoveTo(path_, /*durable=*/true)) Fail(error);
+  open_ = false;
+}
+
+long DataFileWriter::KeepPartial(int& error) {
+  error = 0;
+  if (!open_) return 0;
+  open_ = false;
+  if (!failed_) WriteBuffer();  // a failure here only means fewer lines
+  if (lines_ == 0) {
+    file_.Remove();
+    return 0;
+  }
+  error = file_.MoveTo(partial_path(), /*durable=*/false);
+  if (error != 0) {
+    file_.Remove();
+    return 0;
+  }
+  return lines_;
+}
+
+int DataFileWriter::WriteBuffer() {
+  if (buffer_.empty() || failed_) return 0;
+  std::size_t written = 0;
+  int error = file_.Write(buffer_.data(), buffer_.size(), written);
+  if (error == 0) {
+    lines_ += buffered_lines_;
+    bytes_ += buffer_.size();
+  } else {
+    failed_ = true;
+    // Only whole lines count; a line cut by the failure is cut off the file.
+    std::size_t end = std::string_view(buffer_.data(), written).rfind('\n');
+    std::size_t whole = end == std::string_view::npos ? 0 : end + 1;
+    lines_ +=
+        std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(whole), '\n');
+    bytes_ += whole;
+    if (whole != written) file_.Truncate(bytes_);
+  }
+  buffer_.clear();
+  buffered_lines_ = 0;
+  return error;
+}
+
+void DataFileWriter::Fail(int error) {
+  failed_ = true;
+  buffer_.clear();
+  buffered_lines_ = 0;
+  run_.ui.Tell("Error",
+               "cannot write file " + run_.CurrentFilePath + "\n" + SystemErrorText(error) + "\n",
+               Icon::kError);
+  throw FatalExit(1);
+}
+
+}  // namespace brackwen

@@ -1,0 +1,69 @@
+// The data file as the extraction writes it. The lines go to a new file beside the data file,
+// which takes the data file's place only when the import is complete: a run that stops leaves
+// the data file as it was, and keeps the complete lines written until then in a file of their
+// own.
+#ifndef BRACKWEN_EXTRACT_DATA_FILE_H_
+#define BRACKWEN_EXTRACT_DATA_FILE_H_
+
+#include <string>
+#include <string_view>
+
+#include "diag/run_state.h"
+#include "platform/platform.h"
+
+namespace brackwen {
+
+class DataFileWriter {
+ public:
+  // Messages go to `run`, whose CurrentFilePath names the data file in them; `run` must outlive
+  // this object.
+  explicit DataFileWriter(RunState& run);
+  // Removes the new file unless it was committed or kept.
+  ~DataFileWriter() = default;
+  DataFileWriter(const DataFileWriter&) = delete;
+  DataFileWriter& operator=(const DataFileWriter&) = delete;
+
+  // Starts the new file for the data file `path`: 0, or the error number when it cannot be
+  // created.
+  int Open(const std::string& path);
+
+  // Adds one complete line, its line feed included. Lines reach the file in large blocks; a
+  // write that fails shows the system's reason and throws FatalExit, and the file then still
+  // ends with a complete line.
+  void Write(std::string_view line);
+
+  // Writes the rest, makes the file durable and puts it in the place of the data file (of a
+  // symbolic link itself, never of its target). Fails as Write does.
+  void Commit();
+
+  // After a failure: keeps the complete lines written so far as partial_path() and returns
+  // their number; with none, removes the new file and returns 0. `error` is the reason when
+  // they could not be kept (and are gone), else 0.
+  long KeepPartial(int& error);
+
+  const std::string& path() const { return path_; }
+  std::string partial_path() const { return path_ + ".partial"; }
+  // Whether something had the data file's name when Open was called.
+  bool replaces() const { return replaces_; }
+
+ private:
+  // Passes the collected lines to the file: 0 or the error number. After a failure the file is
+  // cut back to its last complete line.
+  int WriteBuffer();
+  [[noreturn]] void Fail(int error);
+
+  RunState& run_;
+  ReplacementFile file_;
+  std::string path_;
+  bool replaces_ = false;
+  bool open_ = false;    // a new file exists that is neither committed nor kept
+  bool failed_ = false;  // a write failed: nothing more is written
+  std::string buffer_;
+  long buffered_lines_ = 0;
+  long lines_ = 0;                // complete lines in the file
+  unsigned long long bytes_ = 0;  // their length
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_EXTRACT_DATA_FILE_H_

@@ -1,0 +1,234 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <iterator>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace brackwen {
+namespace {
+
+constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Written only by the signal handler (received) and by the main thread (acknowledged); the
+// difference is the number of interrupts not acted on.
+volatile sig_atomic_t g_received = 0;
+volatile sig_atomic_t g_acknowledged = 0;
+
+// What a forced end does; changed by the main thread with the interrupt signals blocked.
+char g_forced_text[256];
+volatile sig_atomic_t g_forced_length = 0;
+char g_temporary[PATH_MAX];
+volatile sig_atomic_t g_has_temporary = 0;
+
+void ForcedExit(int signal_number) {
+  if (g_forced_length > 0) {
+    ssize_t ignored = write(STDERR_FILENO, g_forced_text, static_cast<size_t>(g_forced_length));
+    (void)ignored;
+  }
+  if (g_has_temporary) unlink(g_temporary);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);  // delivered when the handler returns
+}
+
+void OnInterrupt(int signal_number) {
+  const int saved_errno = errno;
+  if (g_received != g_acknowledged) {
+    ForcedExit(signal_number);
+  } else {
+    g_received = g_received + 1;
+  }
+  errno = saved_errno;
+}
+
+// Caught rather than ignored, so that a program started later gets the default again.
+void OnFileSizeLimit(int) {}
+
+// Blocks the interrupt signals while the state that their handler reads changes.
+class InterruptsBlocked {
+ public:
+  InterruptsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : INTERRUPT_SIGNALS) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~InterruptsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  InterruptsBlocked(const InterruptsBlocked&) = delete;
+  InterruptsBlocked& operator=(const InterruptsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+void RegisterTemporary(const std::string& path) {
+  InterruptsBlocked blocked;
+  g_has_temporary = 0;
+  std::string absolute = path;
+  if (!path.starts_with('/')) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return;
+    absolute = std::string(cwd) + "/" + path;
+  }
+  if (absolute.size() >= sizeof g_temporary) return;
+  std::memcpy(g_temporary, absolute.c_str(), absolute.size() + 1);
+  g_has_temporary = 1;
+}
+
+void ForgetTemporary() {
+  InterruptsBlocked blocked;
+  g_has_temporary = 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+
+struct InterruptGuard::Saved {
+  struct sigaction interrupts[std::size(INTERRUPT_SIGNALS)];
+  struct sigaction file_size;
+};
+
+InterruptGuard::InterruptGuard() : saved_(std::make_unique<Saved>()) {
+  g_received = 0;
+  g_acknowledged = 0;
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking read returns with EINTR
+  for (std::size_t i = 0; i < std::size(INTERRUPT_SIGNALS); ++i) {
+    sigaction(INTERRUPT_SIGNALS[i], nullptr, &saved_->interrupts[i]);
+    if (saved_->interrupts[i].sa_handler != SIG_IGN) {
+      sigaction(INTERRUPT_SIGNALS[i], &action, nullptr);
+    }
+  }
+  sigaction(SIGXFSZ, nullptr, &saved_->file_size);
+  if (saved_->file_size.sa_handler != SIG_IGN) {
+    action.sa_handler = OnFileSizeLimit;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
+  }
+}
+
+InterruptGuard::~InterruptGuard() {
+  for (std::size_t i = 0; i < std::size(INTERRUPT_SIGNALS); ++i) {
+    sigaction(INTERRUPT_SIGNALS[i], &saved_->interrupts[i], nullptr);
+  }
+  sigaction(SIGXFSZ, &saved_->file_size, nullptr);
+}
+
+bool InterruptRequested() { return g_received != g_acknowledged; }
+
+void AcknowledgeInterrupt() { g_acknowledged = g_received; }
+
+bool WasInterrupted() { return g_received != 0; }
+
+void SetForcedExitText(std::string_view text) {
+  InterruptsBlocked blocked;
+  std::size_t n = std::min(text.size(), sizeof g_forced_text);
+  if (n > 0) std::memcpy(g_forced_text, text.data(), n);
+  g_forced_length = static_cast<sig_atomic_t>(n);
+}
+
+int CheckReplaceable(const std::string& path) {
+  if (access(FolderOf(path).c_str(), W_OK | X_OK) != 0) return errno;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISLNK(info.st_mode)) return 0;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
+  if (access(path.c_str(), W_OK) != 0) return errno;
+  return 0;
+}
+
+struct ReplacementFile::State {
+  int fd = -1;
+  std::string path;
+  bool temporary = false;  // the file exists under its temporary name
+};
+
+ReplacementFile::ReplacementFile() : state_(std::make_unique<State>()) {}
+
+ReplacementFile::~ReplacementFile() { Remove(); }
+
+int ReplacementFile::Create(const std::string& target) {
+  Remove();
+  const std::string base = target + ".tmp-" + std::to_string(getpid());
+  for (int attempt = 0;; ++attempt) {
+    std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 100) continue;  // left by an earlier run, killed
+      return errno;
+    }
+    struct stat info {};
+    if (lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      fchmod(fd, info.st_mode & 07777);
+    }
+    state_->fd = fd;
+    state_->path = std::move(candidate);
+    state_->temporary = true;
+    RegisterTemporary(state_->path);
+    return 0;
+  }
+}
+
+int ReplacementFile::Write(const char* data, std::size_t size, std::size_t& written) {
+  written = 0;
+  while (written < size) {
+    ssize_t n = write(state_->fd, data + written, size - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int ReplacementFile::Truncate(std::uint64_t size) {
+  return ftruncate(state_->fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int ReplacementFile::MoveTo(const std::string& path, bool durable) {
+  if (state_->fd >= 0) {
+    int error = durable && fsync(state_->fd) != 0 ? errno : 0;
+    if (close(state_->fd) != 0 && error == 0) error = errno;
+    state_->fd = -1;
+    if (error != 0) return error;
+  }
+  if (rename(state_->path.c_str(), path.c_str()) != 0) return errno;
+  state_->temporary = false;
+  ForgetTemporary();
+  return 0;
+}
+
+void ReplacementFile::Remove() {
+  if (state_->fd >= 0) close(state_->fd);
+  state_->fd = -1;
+  if (state_->temporary) {
+    unlink(state_->path.c_str());
+    state_->temporary = false;
+    ForgetTemporary();
+  }
+}
+
+}  // namespace brackwen

@@ -1,0 +1,87 @@
+// What Brackwen needs of the operating system beyond the standard library: interrupts that end
+// a run in an orderly way, files that take the place of others only when complete, and the
+// system's texts for its error numbers. One implementation per platform (platform-posix.cc).
+#ifndef BRACKWEN_PLATFORM_PLATFORM_H_
+#define BRACKWEN_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace brackwen {
+
+// The system's text for the error number `error` (an errno value), e.g. "No space left on
+// device".
+std::string SystemErrorText(int error);
+
+// While an object of this class lives, an interrupt (Ctrl-C), a request to terminate and the
+// hang-up of the terminal do not end the process: they are only noted, for InterruptRequested,
+// and a blocking read of the terminal returns early, so that the run can end itself and clean
+// up. A second one that comes before the first was acknowledged ends the process at once, as
+// the signal would have, after writing the text of SetForcedExitText to standard error and
+// removing the file of an unfinished ReplacementFile. Signals that were ignored when the guard
+// was made (nohup) stay ignored. A write beyond the file size limit fails with an error number
+// rather than ending the process. One guard at a time; the destructor restores the handling
+// that was there before.
+class InterruptGuard {
+ public:
+  InterruptGuard();
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// Whether an interrupt has come that was not acknowledged. Cheap enough for every row.
+bool InterruptRequested();
+// The run is ending because of the interrupts so far; a later one is a new request.
+void AcknowledgeInterrupt();
+// Whether any interrupt has come while the current guard lives.
+bool WasInterrupted();
+// The text, at most 255 bytes, that a forced end writes first (what gives the terminal back);
+// empty for none.
+void SetForcedExitText(std::string_view text);
+
+// 0 when a file `path` can be created, or can take the place of what is there now by renaming:
+// nothing, a symbolic link (the link is replaced, never its target) or a regular file that the
+// user may write, in a folder the user may write. Otherwise the error number that says why.
+int CheckReplaceable(const std::string& path);
+
+// A new file that is written whole before it takes the place of another, so that the other is
+// never seen half written, and a run that stops leaves it as it was.
+class ReplacementFile {
+ public:
+  ReplacementFile();
+  // Removes the file unless it was moved into place.
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Creates the new, empty file in the folder of `target`, named after it, with the
+  // permissions of `target` when that is a regular file and those of any new file otherwise.
+  // 0 or the error number.
+  int Create(const std::string& target);
+  // Appends `size` bytes. 0 or the error number; `written` is what reached the file either way.
+  int Write(const char* data, std::size_t size, std::size_t& written);
+  // Cuts the file to its first `size` bytes. 0 or the error number.
+  int Truncate(std::uint64_t size);
+  // Closes the file (after writing it through to the disk when `durable`) and renames it to
+  // `path`, replacing whatever has that name: a symbolic link itself, never its target.
+  // 0 or the error number; the file is then closed and still in its temporary place.
+  int MoveTo(const std::string& path, bool durable);
+  // Closes and removes the file.
+  void Remove();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_PLATFORM_PLATFORM_H_
