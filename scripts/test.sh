@@ -52,9 +52,11 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+# A sanitizer's finding exits with a status of its own, so that a test expecting status 1 from
+# the program cannot mistake it for an ordinary failure.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:exitcode=86
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DBRACKWEN_SANITIZE=ON
 
 echo
