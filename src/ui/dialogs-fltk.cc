@@ -278,7 +278,8 @@ std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
         if (state->list->DoubleClicked()) AcceptSource(*state);
       },
       &state);
-  Fl_Box field_label(M, M + 200, W - 2 * M, 20, "Connection string:");
+  Fl_Box field_label(M, M + 200, W - 2 * M, 20,
+                     "Connection string (the password goes in the field below):");
   field_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   ConnectionField field(M, M + 222, W - 2 * M, 28, state);
   Fl_Secret_Input password(M + 80, M + 258, W - 2 * M - 80, 28, "Password:");
