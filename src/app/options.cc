@@ -126,6 +126,8 @@ std::string UsageText(const char* program) {
   --sql FILE               use the statement in FILE ("-": standard input)
   --help, --version
 
+Keep the password out of --connect: give it in BRACKWEN_PASSWORD, or type it when asked.
+
 Exit status: 0 after a complete import, 1 after a failure, refusal or cancellation,
 2 for a usage error.
 )";

@@ -79,14 +79,15 @@ ReplayCommand BuildReplayCommand(const ReplaySource& source) {
   if (source.overwrite) words.push_back("--overwrite");
   if (source.answers.continue_after_errors) words.push_back("--continue-after-errors");
 
-  const std::string shown = HidePasswords(source.connection);
-  command.password_left_out = shown != source.connection;
-  if (std::optional<std::string> dsn = DsnOf(source.connection)) {
+  // A password never goes on a command line, where others can read it.
+  const std::string connection = RemovePasswords(source.connection);
+  command.password_left_out = source.answers.password || HasPassword(source.connection);
+  if (std::optional<std::string> dsn = DsnOf(connection)) {
     words.insert(words.end(), {"--dsn", *dsn});
-  } else if (std::optional<std::string> file = SqliteFileOf(source.connection)) {
+  } else if (std::optional<std::string> file = SqliteFileOf(connection)) {
     words.insert(words.end(), {"--sqlite", *file});
   } else {
-    words.insert(words.end(), {"--connect", shown});
+    words.insert(words.end(), {"--connect", connection});
   }
 
   for (const ColumnAnswer& map : source.answers.maps) {
@@ -129,6 +130,7 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   }
   Answers& all = source.answers;
   all.continue_after_errors = in_advance.continue_after_errors || given.continue_after_errors;
+  all.password = given.password;
   all.maps = in_advance.maps;
   all.maps.insert(all.maps.end(), given.maps.begin(), given.maps.end());
   all.joins = in_advance.joins;
@@ -162,9 +164,7 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
                                     : "To repeat this import without a single question, run:\n") +
                      command.line + "\n" + note;
   if (command.password_left_out) {
-    text +=
-        "The password was left out and stands as ***: put it in its place, or keep it in the "
-        "data source's entry in odbc.ini and name the data source with --dsn.\n";
+    text += "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
   }
   ui.Tell(after_failure ? "Run It Again" : "Repeat This Import", text, Icon::kInformation);
 }

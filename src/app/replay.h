@@ -29,14 +29,14 @@ struct ReplaySource {
 
 struct ReplayCommand {
   std::string line;  // the whole command, each word quoted for the shell
-  // The connection held a password, which the line shows as "***".
+  // The import connected with a password, which the line leaves out (BRACKWEN_PASSWORD gives it).
   bool password_left_out = false;
 };
 
 // The command: --batch and --overwrite as `source` asks, --continue-after-errors when the user
-// went on after the error limit, the data source as --dsn or --sqlite where the connection
-// string is exactly what those options make and else as --connect, every --map and --join,
-// --sql, and the names file.
+// went on after the error limit, the data source without its password as --dsn or --sqlite
+// where the connection string is exactly what those options make and else as --connect, every
+// --map and --join, --sql, and the names file.
 ReplayCommand BuildReplayCommand(const ReplaySource& source);
 
 // After an interactive import has succeeded: saves a statement edited at the prompts as

@@ -58,7 +58,9 @@ TEST(Replay, CommandNamesTheDataSourceAsTheOptionsWould) {
       {SqliteConnectionString("/data/shop.db"), "--sqlite /data/shop.db", false},
       {SqliteConnectionString("/data/my shop.db"), "--sqlite '/data/my shop.db'", false},
       {DsnConnectionString("sales"), "--dsn sales", false},
-      {"DSN=sales;UID=me;PWD=secret", "--connect 'DSN=sales;UID=me;PWD=***'", true},
+      // A password never goes on the line.
+      {"DSN=sales;UID=me;PWD=secret", "--connect 'DSN=sales;UID=me'", true},
+      {"DSN=sales;PWD={se;cret}", "--dsn sales", true},
       {"Driver=SQLite3;Database=/data/shop.db", "--connect 'Driver=SQLite3;Database=/data/shop.db'",
        false},
   };
@@ -129,24 +131,40 @@ TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
 
 TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {
   Options options;
-  options.connect = "Driver=PostgreSQL Unicode;Server=db;UID=me;PWD=secret";
-  options.sql_file = "query.sql";
-  Answers given;
-  given.names_file = (dir_ / "data/iris.names").string();
-  ScriptedUi ui;
-  ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string());
-  ASSERT_EQ(ui.Messages().size(), 1u);
-  const std::string text = ui.Messages()[0];
-  EXPECT_NE(text.find("--connect 'Driver=PostgreSQL Unicode;Server=db;UID=me;PWD=***' --sql " +
-                      (dir_ / "query.sql").string() + " "),
-            std::string::npos)
-      << text;
-  EXPECT_EQ(text.find("secret"), std::string::npos);
-  EXPECT_TRUE(
-      text.ends_with("The password was left out and stands as ***: put it in its place, "
-                     "or keep it in the data source's entry in odbc.ini and name the data "
-                     "source with --dsn.\n"))
-      << text;
+  const std::string note =
+      "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
+  {
+    // In the connection string of the options.
+    Options options;
+    options.connect = "Driver=PostgreSQL Unicode;Server=db;UID=me;PWD=secret";
+    options.sql_file = "query.sql";
+    Answers given;
+    given.names_file = (dir_ / "data/iris.names").string();
+    ScriptedUi ui;
+    ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    const std::string text = ui.Messages()[0];
+    EXPECT_NE(text.find("--connect 'Driver=PostgreSQL Unicode;Server=db;UID=me' --sql " +
+                        (dir_ / "query.sql").string() + " "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_TRUE(text.ends_with(note)) << text;
+  }
+  {
+    // Typed at the prompt; with none, no note.
+    for (bool typed : {true, false}) {
+      Options options;
+      options.dsn = "sales";
+      Answers given;
+      given.names_file = (dir_ / "data/iris.names").string();
+      given.password = typed;
+      ScriptedUi ui;
+      ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string());
+      ASSERT_EQ(ui.Messages().size(), 1u);
+      EXPECT_EQ(ui.Messages()[0].ends_with(note), typed) << ui.Messages()[0];
+    }
+  }
 }
 
 TEST_F(ShowReplayTest, AfterAFailureKeepsTheAnswersAndAsksTheRest) {

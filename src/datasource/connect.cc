@@ -1,6 +1,9 @@
 #include "datasource/connect.h"
 
+#include <cstdlib>
 #include <optional>
+
+#include "datasource/connection_string.h"
 
 namespace brackwen {
 namespace {
@@ -23,40 +26,86 @@ void AllocateConnection(RunState& run, OdbcHandles& odbc) {
   CheckOdbc(run, rc, odbc.ConnectionHandle, "allocating connection handle");
 }
 
-// `connection` empty: the user cancelled the choice, which counts as a connection that
-// returned SQL_NO_DATA without a diagnostic.
-void DriverConnect(RunState& run, OdbcHandles& odbc, const std::optional<std::string>& connection) {
-  if (!connection) {
-    CheckOdbc(run, SQL_NO_DATA, odbc.ConnectionHandle, "connecting to data source");
-  }
-  // No window handle: unixODBC would take one for a pointer to its own GUI plug-in record.
+// Connects to `connection` (no prompting, no window: unixODBC would take a window handle for a
+// pointer to its own GUI plug-in record) and learns the identifier quote. The diagnostics of a
+// failure stay on the connection handle.
+SQLRETURN DriverConnect(OdbcHandles& odbc, const std::string& connection) {
   SQLCHAR completed[5000];
   SQLSMALLINT completed_length = 0;
   SQLRETURN rc =
       SQLDriverConnect(odbc.ConnectionHandle.get(), nullptr,
-                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(connection->c_str())), SQL_NTS,
+                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(connection.c_str())), SQL_NTS,
                        completed, sizeof completed, &completed_length, SQL_DRIVER_NOPROMPT);
-  CheckOdbc(run, rc, odbc.ConnectionHandle, "connecting to data source");
+  // The completed string may repeat the password.
+  volatile SQLCHAR* wipe = completed;
+  for (std::size_t i = 0; i < sizeof completed; ++i) wipe[i] = 0;
+  if (!OdbcSucceeded(rc)) return rc;
   odbc.Connected = true;
 
   // Unchecked: a driver that cannot tell keeps the double quote.
   SQLCHAR quote[3] = {};
   SQLSMALLINT quote_length = 0;
-  rc = SQLGetInfo(odbc.ConnectionHandle.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote,
-                  &quote_length);
-  if (OdbcSucceeded(rc) && quote[0] != '\0') odbc.IdentifierQuote = static_cast<char>(quote[0]);
+  SQLRETURN info = SQLGetInfo(odbc.ConnectionHandle.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote,
+                              sizeof quote, &quote_length);
+  if (OdbcSucceeded(info) && quote[0] != '\0') odbc.IdentifierQuote = static_cast<char>(quote[0]);
+  return rc;
+}
+
+// Connects with the password from the environment when the connection string gives none, and
+// asks the user for it once when the data source refuses the connection for want of it.
+void ConnectWithPassword(RunState& run, OdbcHandles& odbc, const std::string& connection) {
+  std::string attempt;
+  const char* from_environment = std::getenv(PASSWORD_VARIABLE);
+  if (from_environment && *from_environment != '\0' && !HasPassword(connection)) {
+    attempt = WithPassword(connection, from_environment);
+  }
+  SQLRETURN rc = DriverConnect(odbc, attempt.empty() ? connection : attempt);
+  std::string state, message;
+  if (!OdbcSucceeded(rc) &&
+      FirstDiagnostic(SQL_HANDLE_DBC, odbc.ConnectionHandle.get(), state, message) &&
+      IsPasswordRefusal(state, message)) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+      message.pop_back();
+    }
+    Subject subject{.topic = Topic::kPassword};
+    std::optional<std::string> password =
+        run.ui.AskPassword(subject, "Password", message + "\nType the password to try again.");
+    if (password) {
+      WipeSecret(attempt);
+      attempt = WithPassword(connection, *password);
+      WipeSecret(*password);
+      rc = DriverConnect(odbc, attempt);
+    }
+  }
+  WipeSecret(attempt);
+  CheckOdbc(run, rc, odbc.ConnectionHandle, "connecting to data source");
 }
 
 }  // namespace
 
+bool IsPasswordRefusal(std::string_view state, std::string_view message) {
+  // Class 28 is "invalid authorization specification" (MariaDB: 28000). psqlODBC reports every
+  // failed connection as 08001 with the server's or libpq's message.
+  return state.starts_with("28") ||
+         message.find("no password supplied") != std::string_view::npos ||
+         message.find("password authentication failed") != std::string_view::npos;
+}
+
 void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& connection) {
   AllocateConnection(run, odbc);
-  DriverConnect(run, odbc, connection);
+  ConnectWithPassword(run, odbc, connection);
 }
 
 void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc) {
   AllocateConnection(run, odbc);
-  DriverConnect(run, odbc, run.ui.ChooseDataSource(ListDataSources()));
+  std::optional<std::string> chosen = run.ui.ChooseDataSource(ListDataSources());
+  // Cancelling counts as a connection that returned SQL_NO_DATA without a diagnostic.
+  if (!chosen) CheckOdbc(run, SQL_NO_DATA, odbc.ConnectionHandle, "connecting to data source");
+  struct Wipe {
+    std::string& text;
+    ~Wipe() { WipeSecret(text); }  // the choice may hold a password
+  } wipe{*chosen};
+  ConnectWithPassword(run, odbc, *chosen);
 }
 
 std::vector<DataSourceEntry> ListDataSources() {

@@ -3,6 +3,7 @@
 #define BRACKWEN_DATASOURCE_CONNECT_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datasource/odbc.h"
@@ -11,15 +12,25 @@
 
 namespace brackwen {
 
-// Connects to the data source that `connection` names (without prompting) and learns its
-// identifier quote. Ends the run (FatalExit) on any failure, showing the driver's first
-// diagnostic; no text of ours ever holds the connection string.
+// The environment variable that gives the password to a connection string without one.
+inline constexpr const char* PASSWORD_VARIABLE = "BRACKWEN_PASSWORD";
+
+// Connects to the data source that `connection` names (the driver does not prompt) and learns
+// its identifier quote. A connection string without a password gets the one in
+// PASSWORD_VARIABLE, if that is set and not empty. When the data source refuses the connection
+// for want of a password or for a wrong one, the user is asked for it once (Ui::AskPassword)
+// and the connection tried again with it. Ends the run (FatalExit) on any other failure, and
+// on a second refusal, showing the driver's first diagnostic; no text of ours ever holds the
+// connection string, and the passwords are wiped from our buffers after use.
 void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& connection);
 
 // The same, with the data source chosen by the user through Ui::ChooseDataSource over
 // ListDataSources(). Cancelling ends the run as a refused connection does: "ODBC Error",
 // "Error while connecting to data source\n(no details available)".
 void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc);
+
+// Whether a failed connection's first diagnostic says that the password was missing or wrong.
+bool IsPasswordRefusal(std::string_view state, std::string_view message);
 
 // The user and system data sources that the driver manager knows, with their drivers, in the
 // driver manager's order (user first). Empty when the driver manager cannot be reached.

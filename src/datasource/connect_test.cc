@@ -72,9 +72,15 @@ TEST_P(Connecting, AFailureShowsTheDriversFirstDiagnosticAndNoPassword) {
     OdbcHandles case_odbc;
     std::string wrong = *c.key ? Replace(ConnectionString(), c.key, c.value)
                                : SqliteConnectionString((WorkDirectory() / "none.db").string());
+    // A refused password is asked for once; giving none up ends the run as before.
+    const bool password = std::string(c.key) == "PWD";
+    if (password) case_ui.passwords.push_back(std::nullopt);
     EXPECT_EQ(FatalStatus([&] { ConnectDataSource(case_run, case_odbc, wrong); }), 1);
-    ASSERT_EQ(case_ui.events.size(), 1u);
-    const ScriptedUi::Event& box = case_ui.events[0];
+    ASSERT_EQ(case_ui.events.size(), password ? 2u : 1u);
+    if (password) {
+      EXPECT_EQ(case_ui.events[0].kind, "password");
+    }
+    const ScriptedUi::Event& box = case_ui.events.back();
     EXPECT_EQ(box.kind, "tell");
     EXPECT_EQ(box.icon, Icon::kError);
     EXPECT_EQ(box.caption, c.caption);
@@ -89,6 +95,129 @@ TEST_P(Connecting, AFailureShowsTheDriversFirstDiagnosticAndNoPassword) {
 }
 
 BRACKWEN_ALL_DATABASES(Connecting);
+
+TEST(IsPasswordRefusal, KnowsTheDriversReasons) {
+  static const struct {
+    const char* state;
+    const char* message;
+    bool refusal;
+  } kCases[] = {
+      // psqlODBC reports every failed connection as 08001, with libpq's or the server's reason.
+      {"08001",
+       "connection to server at \"127.0.0.1\", port 5432 failed: fe_sendauth: no password "
+       "supplied\n",
+       true},
+      {"08001",
+       "connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password "
+       "authentication failed for user \"ann\"\n",
+       true},
+      {"08001", "connection to server at \"127.0.0.1\", port 5432 failed: Connection refused",
+       false},
+      {"08001", "FATAL:  database \"bw_none\" does not exist", false},
+      // MariaDB, with and without a password given.
+      {"28000", "[ma-3.1.15]Access denied for user 'ann'@'localhost' (using password: NO)", true},
+      {"28000", "[ma-3.1.15]Access denied for user 'ann'@'localhost' (using password: YES)", true},
+      {"28P01", "", true},
+      {"HY000", "[ma-3.1.15]Can't connect to MySQL server on '127.0.0.1' (111)", false},
+      {"42000", "[ma-3.1.15]Unknown database 'bw_none'", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(IsPasswordRefusal(c.state, c.message), c.refusal) << c.state << " " << c.message;
+  }
+}
+
+// Sets an environment variable while it lives; unset when `value` is null.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A data source that wants a password: the environment's first, then the user's, once.
+class AskingForThePassword : public DatabaseTest {
+ protected:
+  // The connection string of the test without its password, and the password.
+  std::string Without() const { return RemovePasswords(ConnectionString()); }
+  std::string Password() const { return *PasswordOf(ConnectionString()); }
+};
+
+TEST_P(AskingForThePassword, FromTheEnvironmentOrTheUser) {
+  const std::string password = Password();
+  const struct {
+    const char* what;
+    std::optional<std::string> environment;         // BRACKWEN_PASSWORD
+    std::string connection;                         // as given
+    std::vector<std::optional<std::string>> typed;  // answers to the prompt, if asked
+    bool connects;
+  } kCases[] = {
+      {"the environment's", password, Without(), {}, true},
+      {"an empty variable counts as none, then the user's", "", Without(), {password}, true},
+      {"the user's after a missing one", std::nullopt, Without(), {password}, true},
+      {"the user's after the environment's wrong one", "wrong-pw-x", Without(), {password}, true},
+      {"the user's after a wrong one in the string",
+       password,
+       Without() + ";PWD=wrong-pw-x",
+       {password},
+       true},
+      {"asked once only", "wrong-pw-x", Without(), {"wrong-pw-y"}, false},
+      {"the user gives up", std::nullopt, Without(), {std::nullopt}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnvironment environment(PASSWORD_VARIABLE,
+                                  c.environment ? c.environment->c_str() : nullptr);
+    ScriptedUi case_ui;
+    RunState case_run(case_ui);
+    OdbcHandles case_odbc;
+    case_ui.passwords.assign(c.typed.begin(), c.typed.end());
+    const int status = FatalStatus([&] { ConnectDataSource(case_run, case_odbc, c.connection); });
+    EXPECT_EQ(status, c.connects ? -1 : 1);
+    EXPECT_EQ(case_odbc.Connected, c.connects);
+    EXPECT_TRUE(case_ui.passwords.empty()) << "asked fewer times than expected";
+    const std::vector<ScriptedUi::Event> asked = case_ui.Of("password");
+    ASSERT_EQ(asked.size(), c.typed.size());
+    if (!asked.empty()) {
+      EXPECT_EQ(asked[0].subject.topic, Topic::kPassword);
+      EXPECT_EQ(asked[0].caption, "Password");
+      EXPECT_THAT(asked[0].text,
+                  HasSubstr(Driver() == "postgresql" ? "failed: " : "Access denied for user"));
+      EXPECT_THAT(asked[0].text, HasSubstr("\nType the password to try again."));
+    }
+    if (c.connects) {
+      EXPECT_TRUE(case_ui.Messages().empty());
+    } else {
+      // The driver's own message, as for any failed connection.
+      ASSERT_EQ(case_ui.Messages().size(), 1u);
+      EXPECT_THAT(case_ui.Messages()[0],
+                  HasSubstr(Driver() == "postgresql" ? "ODBC Error (State 08001)"
+                                                     : "ODBC Error (State 28000)"));
+    }
+    for (const ScriptedUi::Event& event : case_ui.events) {
+      EXPECT_THAT(event.text, Not(HasSubstr(password)));
+      EXPECT_THAT(event.text, Not(HasSubstr("wrong-pw")));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AskingForThePassword, ::testing::Values("postgresql", "mariadb"),
+                         DatabaseTestName);
 
 // The interactive choice, through the default Ui::ChooseDataSource.
 class ChoosingDataSource : public DatabaseTest {};

@@ -1,6 +1,7 @@
 #include "datasource/connection_string.h"
 
 #include <cctype>
+#include <vector>
 
 namespace brackwen {
 namespace {
@@ -22,13 +23,66 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// One attribute of a connection string: [start, end) is its text without the ';' that ends it,
+// `value` where its value starts (after the '='; `end` for an attribute without one).
+struct Attribute {
+  std::size_t start = 0;
+  std::size_t value = 0;
+  std::size_t end = 0;
+  bool password = false;  // a PWD= or Password= attribute
+};
+
+// The attributes in order. A value runs to the next ';', or is a braced value that may hold ';'
+// and "}}"; an unterminated brace takes the rest of the string.
+std::vector<Attribute> SplitAttributes(std::string_view connection) {
+  std::vector<Attribute> attributes;
+  std::size_t i = 0;
+  while (i < connection.size()) {
+    Attribute a{.start = i};
+    std::size_t semicolon = connection.find(';', i);
+    std::size_t eq = connection.find('=', i);
+    if (eq == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < eq)) {
+      // An attribute without a value: nothing to hide, and it does not swallow the next key.
+      a.end = a.value = semicolon == std::string_view::npos ? connection.size() : semicolon;
+    } else {
+      std::string_view key = Trim(connection.substr(i, eq - i));
+      a.password = EqualsFolded(key, "PWD") || EqualsFolded(key, "Password");
+      a.value = eq + 1;
+      std::size_t j = eq + 1;
+      while (j < connection.size() && connection[j] == ' ') ++j;
+      std::size_t end = j;
+      if (j < connection.size() && connection[j] == '{') {
+        end = j + 1;
+        while (end < connection.size()) {
+          if (connection[end] == '}') {
+            if (end + 1 < connection.size() && connection[end + 1] == '}') {
+              end += 2;
+              continue;
+            }
+            ++end;
+            break;
+          }
+          ++end;
+        }
+      }
+      a.end = connection.find(';', end);
+      if (a.end == std::string_view::npos) a.end = connection.size();
+    }
+    attributes.push_back(a);
+    i = a.end + 1;
+  }
+  return attributes;
+}
+
 }  // namespace
 
 std::string ConnectionValue(std::string_view value) {
   bool braces = value.find_first_of(";{}") != std::string_view::npos ||
                 (!value.empty() && (value.front() == ' ' || value.back() == ' '));
   if (!braces) return std::string(value);
-  std::string out = "{";
+  std::string out;
+  out.reserve(2 * value.size() + 2);  // one buffer: a password leaves no copies behind
+  out += '{';
   for (char c : value) {
     out += c;
     if (c == '}') out += '}';
@@ -49,48 +103,85 @@ std::string SqliteConnectionString(std::string_view path) {
 
 std::string HidePasswords(std::string_view connection) {
   std::string out;
-  std::size_t i = 0;
-  while (i < connection.size()) {
-    std::size_t semicolon = connection.find(';', i);
-    std::size_t eq = connection.find('=', i);
-    if (eq == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < eq)) {
-      // An attribute without a value: nothing to hide.
-      std::size_t end = semicolon == std::string_view::npos ? connection.size() : semicolon + 1;
-      out += connection.substr(i, end - i);
-      i = end;
-      continue;
-    }
-    std::string_view key = Trim(connection.substr(i, eq - i));
-    out += connection.substr(i, eq + 1 - i);
-    // The value runs to the next ';', or is a braced value that may hold ';' and "}}".
-    std::size_t j = eq + 1;
-    while (j < connection.size() && connection[j] == ' ') ++j;
-    std::size_t end = j;
-    if (j < connection.size() && connection[j] == '{') {
-      end = j + 1;
-      while (end < connection.size()) {
-        if (connection[end] == '}') {
-          if (end + 1 < connection.size() && connection[end + 1] == '}') {
-            end += 2;
-            continue;
-          }
-          ++end;
-          break;
-        }
-        ++end;
-      }
-    }
-    end = connection.find(';', end);
-    if (end == std::string_view::npos) end = connection.size();
-    if (EqualsFolded(key, "PWD") || EqualsFolded(key, "Password")) {
+  for (const Attribute& a : SplitAttributes(connection)) {
+    if (a.password) {
+      out += connection.substr(a.start, a.value - a.start);
       out += "***";
     } else {
-      out += connection.substr(eq + 1, end - eq - 1);
+      out += connection.substr(a.start, a.end - a.start);
     }
-    if (end < connection.size()) out += ';';
-    i = end + 1;
+    if (a.end < connection.size()) out += ';';
   }
   return out;
+}
+
+bool HasPassword(std::string_view connection) {
+  for (const Attribute& a : SplitAttributes(connection)) {
+    if (a.password) return true;
+  }
+  return false;
+}
+
+std::string RemovePasswords(std::string_view connection) {
+  std::string out;
+  bool first = true;
+  for (const Attribute& a : SplitAttributes(connection)) {
+    if (a.password) continue;
+    if (!first) out += ';';
+    out += connection.substr(a.start, a.end - a.start);
+    first = false;
+  }
+  if (!out.empty() && connection.ends_with(';')) out += ';';
+  return out;
+}
+
+std::optional<std::string> PasswordOf(std::string_view connection) {
+  std::optional<std::string> password;
+  for (const Attribute& a : SplitAttributes(connection)) {
+    if (!a.password) continue;
+    std::string_view value = connection.substr(a.value, a.end - a.value);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    if (password) WipeSecret(*password);
+    password.emplace();
+    password->reserve(value.size());
+    if (!value.starts_with('{')) {
+      password->append(value);
+      continue;
+    }
+    for (std::size_t i = 1; i < value.size(); ++i) {
+      if (value[i] == '}') {
+        if (i + 1 < value.size() && value[i + 1] == '}') {
+          ++i;
+        } else {
+          break;
+        }
+      }
+      password->push_back(value[i]);
+    }
+  }
+  return password;
+}
+
+std::string WithPassword(std::string_view connection, std::string_view password) {
+  std::string kept = RemovePasswords(connection);
+  std::string value = ConnectionValue(password);
+  std::string out;
+  // Reserved whole, so that no shorter copy of the password is left behind in freed memory.
+  out.reserve(kept.size() + value.size() + 6);
+  out += kept;
+  if (!out.empty() && out.back() != ';') out += ';';
+  out += "PWD=";
+  out += value;
+  WipeSecret(value);
+  return out;
+}
+
+void WipeSecret(std::string& secret) {
+  // Growing to the capacity zeroes the unused tail; the volatile writes zero the rest.
+  secret.resize(secret.capacity());
+  volatile char* bytes = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
+  secret.clear();
 }
 
 }  // namespace brackwen

@@ -2,6 +2,7 @@
 #ifndef BRACKWEN_DATASOURCE_CONNECTION_STRING_H_
 #define BRACKWEN_DATASOURCE_CONNECTION_STRING_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,25 @@ std::string SqliteConnectionString(std::string_view path);
 // The connection string with the value of every PWD= and Password= attribute replaced by
 // "***", for messages, summaries and replayable command lines.
 std::string HidePasswords(std::string_view connection);
+
+// Whether the connection string has a PWD= or Password= attribute (an empty one counts).
+bool HasPassword(std::string_view connection);
+
+// The connection string without its PWD= and Password= attributes.
+std::string RemovePasswords(std::string_view connection);
+
+// The value of the last PWD= or Password= attribute, its braces undone; nothing when there is
+// none.
+std::optional<std::string> PasswordOf(std::string_view connection);
+
+// The connection string with `password` as its only password: every PWD= and Password=
+// attribute removed, and PWD= with `password` (braced where it must be) added at the end.
+std::string WithPassword(std::string_view connection, std::string_view password);
+
+// Overwrites the characters of `secret`, the unused part of its buffer included, and empties
+// it. For passwords, which should not stay in memory after use; copies that a library made
+// are out of its reach.
+void WipeSecret(std::string& secret);
 
 }  // namespace brackwen
 

@@ -32,6 +32,41 @@ TEST(HidePasswords, HidesEveryPasswordValueAndKeepsTheRest) {
   }
 }
 
+TEST(Passwords, TakenOutAndPutIn) {
+  static const struct {
+    const char* connection;
+    bool has;
+    std::optional<std::string> password;  // PasswordOf
+    const char* without;                  // RemovePasswords
+    const char* with_x;                   // WithPassword(connection, "x")
+  } kCases[] = {
+      {"DSN=sales;UID=ann", false, std::nullopt, "DSN=sales;UID=ann", "DSN=sales;UID=ann;PWD=x"},
+      {"DSN=sales;UID=ann;", false, std::nullopt, "DSN=sales;UID=ann;", "DSN=sales;UID=ann;PWD=x"},
+      {"DSN=sales;PWD=old;UID=ann", true, "old", "DSN=sales;UID=ann", "DSN=sales;UID=ann;PWD=x"},
+      {"Password=old;DSN=sales;", true, "old", "DSN=sales;", "DSN=sales;PWD=x"},
+      {"DSN=sales;pwd=a;PASSWORD= {b;}}c};UID=ann", true, "b;}c", "DSN=sales;UID=ann",
+       "DSN=sales;UID=ann;PWD=x"},
+      {"DSN=sales;PWD=", true, "", "DSN=sales", "DSN=sales;PWD=x"},
+      {"DSN=sales;PWDX=1", false, std::nullopt, "DSN=sales;PWDX=1", "DSN=sales;PWDX=1;PWD=x"},
+      {"PWD=only", true, "only", "", "PWD=x"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.connection);
+    EXPECT_EQ(HasPassword(c.connection), c.has);
+    EXPECT_EQ(PasswordOf(c.connection), c.password);
+    EXPECT_EQ(RemovePasswords(c.connection), c.without);
+    EXPECT_EQ(WithPassword(c.connection, "x"), c.with_x);
+  }
+  // A password that would end or open a value goes in braces, and comes back out whole.
+  static const char* const kPasswords[] = {"se;cret", "a}b", "{x} y ", " lead", "plain"};
+  for (const char* password : kPasswords) {
+    const std::string with = WithPassword("DSN=sales", password);
+    EXPECT_EQ(PasswordOf(with), password) << with;
+    EXPECT_EQ(HidePasswords(with), "DSN=sales;PWD=***") << with;
+  }
+  EXPECT_EQ(WithPassword("DSN=sales", "a;b}c"), "DSN=sales;PWD={a;b}}c}");
+}
+
 TEST(ConnectionStrings, NameTheDataSource) {
   EXPECT_EQ(DsnConnectionString("sales"), "DSN=sales");
   EXPECT_EQ(DsnConnectionString("a;b"), "DSN={a;b}");

@@ -1,5 +1,6 @@
 #include "ui/answering_ui.h"
 
+#include "datasource/connection_string.h"
 #include "diag/fatal.h"
 
 namespace brackwen {
@@ -225,6 +226,21 @@ std::optional<std::string> AnsweringUi::ChooseFile(const Subject& subject,
   return file;
 }
 
+std::optional<std::string> AnsweringUi::AskPassword(const Subject& subject,
+                                                    std::string_view caption,
+                                                    std::string_view text) {
+  ShowPendingPrompt();
+  if (batch_) {
+    front_.Tell("Unattended Run",
+                "An unattended run asks for no password: it takes one from BRACKWEN_PASSWORD.",
+                Icon::kInformation);
+    return std::nullopt;
+  }
+  std::optional<std::string> password = front_.AskPassword(subject, caption, text);
+  if (password) given_.password = true;
+  return password;
+}
+
 bool AnsweringUi::OpenDocument(const std::string& path) { return front_.OpenDocument(path); }
 
 void AnsweringUi::ShowProgress(int step, long records, bool immediate) {
@@ -241,8 +257,15 @@ std::optional<std::string> AnsweringUi::ChooseDataSource(
                 Icon::kError);
     throw FatalExit(1);
   }
-  given_.connection = front_.ChooseDataSource(known);
-  return given_.connection;
+  std::optional<std::string> chosen = front_.ChooseDataSource(known);
+  // A password typed with the connection string is passed on but not kept.
+  if (chosen && HasPassword(*chosen)) {
+    given_.connection = RemovePasswords(*chosen);
+    given_.password = true;
+  } else {
+    given_.connection = chosen;
+  }
+  return chosen;
 }
 
 void AnsweringUi::Close() {

@@ -22,7 +22,9 @@ struct Answers {
   std::vector<ColumnAnswer> maps;
   std::vector<JoinAnswer> joins;
   std::optional<std::string> sql_text;    // the statement as the editor's field would hold it
-  std::optional<std::string> connection;  // the data source chosen when no option named one
+  std::optional<std::string> connection;  // the data source chosen when no option named one,
+                                          // without its password
+  bool password = false;  // a password was typed (never kept: it is not for replaying)
 };
 
 class AnsweringUi : public Ui {
@@ -45,6 +47,9 @@ class AnsweringUi : public Ui {
   std::optional<std::string> ChooseFile(const Subject& subject, std::string_view filter_name,
                                         std::string_view pattern,
                                         std::string_view default_extension) override;
+  // Unattended, nobody is asked: a note says where the password comes from instead.
+  std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
+                                         std::string_view text) override;
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
   std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known) override;

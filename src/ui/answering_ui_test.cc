@@ -21,7 +21,7 @@ TEST(AnsweringUi, MapNamesAColumnOrATableColumn) {
   } cases[] = {
       {"items.price", 1},
       {"orders.price", 0},
-      {"price.net", 2},        // no table "price": the whole text is the column
+      {"price.net", 2},  // no table "price": the whole text is the column
       {"items.price.net", 2},
   };
   for (const auto& c : cases) {
@@ -130,12 +130,9 @@ TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {
     bool answer;
     bool shown;
   } cases[] = {
-      {Topic::kDataFileExists, false, false, true},
-      {Topic::kDataFileExists, true, true, false},
-      {Topic::kErrorLimit, false, false, true},
-      {Topic::kKeyProposal, false, false, false},
-      {Topic::kSeeStatement, false, false, false},
-      {Topic::kStopSelecting, false, true, true},
+      {Topic::kDataFileExists, false, false, true}, {Topic::kDataFileExists, true, true, false},
+      {Topic::kErrorLimit, false, false, true},     {Topic::kKeyProposal, false, false, false},
+      {Topic::kSeeStatement, false, false, false},  {Topic::kStopSelecting, false, true, true},
   };
   for (const auto& c : cases) {
     ScriptedUi front;
@@ -157,7 +154,9 @@ TEST(AnsweringUi, InteractiveAnswersAreRecordedForReplay) {
   ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
   Subject key{.topic = Topic::kKeyColumn, .table = "visits", .candidates = {{"visits", "cid"}}};
   ui.ChooseItem(key, "Key for visits?", {"cid"});
-  Subject equal{.topic = Topic::kEqualColumn, .table = "visits", .column = "cid",
+  Subject equal{.topic = Topic::kEqualColumn,
+                .table = "visits",
+                .column = "cid",
                 .candidates = {{"a", "x"}, {"cases", "id"}}};
   ui.ChooseItem(equal, "cid = ?", {"x", "id"});
   ui.EditText({.topic = Topic::kEditStatement}, "SQL SELECT Statement", "SELECT 2;", 32767);
@@ -171,6 +170,38 @@ TEST(AnsweringUi, InteractiveAnswersAreRecordedForReplay) {
   EXPECT_EQ(given.joins[0].other_table, "cases");
   EXPECT_EQ(given.joins[0].other_column, "id");
   EXPECT_EQ(given.sql_text, "SELECT 1;");
+}
+
+// A password is passed through, never kept: the replay only learns that one was typed.
+TEST(AnsweringUi, PasswordsAreAskedOnlyInteractivelyAndNotKept) {
+  const Subject subject{.topic = Topic::kPassword};
+  {
+    ScriptedUi front;
+    AnsweringUi ui(Answers{}, front, true);
+    EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), std::nullopt);
+    EXPECT_TRUE(front.Of("password").empty());
+    EXPECT_EQ(front.Messages(),
+              std::vector<std::string>{"Unattended Run: An unattended run asks for no password: "
+                                       "it takes one from BRACKWEN_PASSWORD."});
+  }
+  {
+    ScriptedUi front;
+    front.passwords = {std::nullopt, "s3cret"};
+    AnsweringUi ui(Answers{}, front, false);
+    EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), std::nullopt);
+    EXPECT_FALSE(ui.given().password);
+    EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), "s3cret");
+    EXPECT_TRUE(ui.given().password);
+  }
+  {
+    ScriptedUi front;
+    front.choices = {{Choice::kChosen, 0}};
+    front.edits = {"DSN=sales;UID=ann;PWD=s3cret"};
+    AnsweringUi ui(Answers{}, front, false);
+    EXPECT_EQ(ui.ChooseDataSource({}), "DSN=sales;UID=ann;PWD=s3cret");
+    EXPECT_EQ(ui.given().connection, "DSN=sales;UID=ann");
+    EXPECT_TRUE(ui.given().password);
+  }
 }
 
 }  // namespace

@@ -96,6 +96,11 @@ enum class BoxAnswer { kOk, kYes, kNo, kDismissed };
 BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_view text, Icon icon,
                         BoxButtons buttons);
 
+// A box like RunMessageBox's, with the warning icon, a password field whose text is not shown,
+// OK and Cancel. The password, or nothing on Cancel, Escape, the close box or an empty field.
+std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view caption,
+                                          std::string_view text);
+
 // The column list: `lines` in their order, none selected, single selection. OK or a
 // double-click confirms, Cancel, Escape or the close box cancel.
 Choice RunListDialog(ModalLoop& loop, std::string_view title,
@@ -115,8 +120,11 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
                                               std::string_view default_extension,
                                               std::string& directory);
 
-// The data source dialog: the data sources the driver manager knows, a connection string field
-// and a button that picks an SQLite file. The connection string, or nothing on Cancel.
+// The data source dialog: the data sources the driver manager knows, a connection string field,
+// a password field whose text is not shown and a button that picks an SQLite file. A password
+// pasted into the connection string field, or typed there, moves to the password field at
+// once or when the field is left. The connection string with the password (as PWD=), or
+// nothing on Cancel.
 std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
                                                const std::vector<DataSourceEntry>& known,
                                                std::string& directory);

@@ -134,6 +134,12 @@ std::optional<std::string> DesktopUi::ChooseFile(const Subject&, std::string_vie
                                      impl_->directory_);
 }
 
+std::optional<std::string> DesktopUi::AskPassword(const Subject&, std::string_view caption,
+                                                  std::string_view text) {
+  if (impl_->settings_.unattended) return std::nullopt;
+  return desktop::RunPasswordBox(*impl_, caption, text);
+}
+
 bool DesktopUi::OpenDocument(const std::string& path) {
   impl_->ReapOpeners();
   if (access(path.c_str(), R_OK) != 0) return false;

@@ -44,6 +44,9 @@ class DesktopUi : public Ui {
   std::optional<std::string> ChooseFile(const Subject& subject, std::string_view filter_name,
                                         std::string_view pattern,
                                         std::string_view default_extension) override;
+  // A box with a password field. Unattended, nothing is asked.
+  std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
+                                         std::string_view text) override;
   // Opens `path` with xdg-open. False when the file is missing or the opener fails.
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;

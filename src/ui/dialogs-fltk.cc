@@ -3,12 +3,14 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Secret_Input.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "datasource/connection_string.h"
 #include "ui/desktop-fltk.h"
@@ -118,16 +120,55 @@ struct EditorState {
   bool finished = false;
 };
 
+// Overwrites the text of `input` before it is replaced or destroyed: it may be a password.
+void WipeInput(Fl_Input_& input) {
+  if (input.size() > 0) std::memset(const_cast<char*>(input.value()), 0, input.size());
+}
+
 struct SourceState {
   bool finished = false;
   bool accepted = false;
   bool wants_file = false;
   ListBrowser* list = nullptr;
   Fl_Input* field = nullptr;
+  Fl_Secret_Input* password = nullptr;
   const std::vector<DataSourceEntry>* known = nullptr;
 };
 
+// A password typed or pasted into the connection string goes to the password field, where it
+// is not shown.
+void MovePassword(SourceState& state) {
+  std::string text(state.field->value(), static_cast<std::size_t>(state.field->size()));
+  std::optional<std::string> password = PasswordOf(text);
+  if (password) {
+    std::string kept = RemovePasswords(text);
+    WipeInput(*state.field);
+    state.field->value(kept.c_str());
+    WipeInput(*state.password);
+    state.password->value(password->c_str());
+    WipeSecret(*password);
+  }
+  WipeSecret(text);
+}
+
+// The connection string field: a password in it is moved to the password field as soon as it
+// is pasted, or when the field is left.
+class ConnectionField : public Fl_Input {
+ public:
+  ConnectionField(int x, int y, int w, int h, SourceState& state)
+      : Fl_Input(x, y, w, h), state_(state) {}
+  int handle(int event) override {
+    const int handled = Fl_Input::handle(event);
+    if ((event == FL_PASTE || event == FL_UNFOCUS) && state_.password) MovePassword(state_);
+    return handled;
+  }
+
+ private:
+  SourceState& state_;
+};
+
 void AcceptSource(SourceState& state) {
+  MovePassword(state);
   if (state.field->size() == 0) {
     fl_beep();
     return;
@@ -216,7 +257,7 @@ std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
                                                const std::vector<DataSourceEntry>& known,
                                                std::string& directory) {
   constexpr int W = 440;
-  constexpr int H = 380;
+  constexpr int H = 420;
   constexpr int M = 12;
   SourceState state;
   state.known = &known;
@@ -237,10 +278,17 @@ std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
         if (state->list->DoubleClicked()) AcceptSource(*state);
       },
       &state);
-  Fl_Box field_label(M, M + 200, W - 2 * M, 20, "Connection string:");
+  Fl_Box field_label(M, M + 200, W - 2 * M, 20,
+                     "Connection string (the password goes in the field below):");
   field_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-  Fl_Input field(M, M + 222, W - 2 * M, 28);
-  DialogButton sqlite(M, M + 258, 150, BUTTON_HEIGHT, "SQLite File...");
+  ConnectionField field(M, M + 222, W - 2 * M, 28, state);
+  Fl_Secret_Input password(M + 80, M + 258, W - 2 * M - 80, 28, "Password:");
+  // Its text is wiped however the dialog ends.
+  struct Wipe {
+    Fl_Input_& input;
+    ~Wipe() { WipeInput(input); }
+  } wipe_password{password}, wipe_field{field};
+  DialogButton sqlite(M, M + 294, 150, BUTTON_HEIGHT, "SQLite File...");
   sqlite.callback(
       [](Fl_Widget*, void* data) { static_cast<SourceState*>(data)->wants_file = true; }, &state);
   DialogButton ok(W - M - 2 * BUTTON_WIDTH - 10, H - M - BUTTON_HEIGHT, BUTTON_WIDTH, BUTTON_HEIGHT,
@@ -256,6 +304,7 @@ std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
   window.callback(on_cancel, &state);
   state.list = &list;
   state.field = &field;
+  state.password = &password;
   window.set_non_modal();
   window.hotspot(W / 2, H / 2);
   Fl_Widget* focus = known.empty() ? static_cast<Fl_Widget*>(&field) : &list;
@@ -268,7 +317,12 @@ std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
     if (file) field.value(SqliteConnectionString(*file).c_str());
   });
   if (!state.accepted) return std::nullopt;
-  return std::string(field.value());
+  std::string connection(field.value());
+  if (password.size() == 0) return connection;
+  std::string with_password(password.value(), static_cast<std::size_t>(password.size()));
+  std::string result = WithPassword(connection, with_password);
+  WipeSecret(with_password);
+  return result;
 }
 
 }  // namespace brackwen::desktop

@@ -1,8 +1,10 @@
 #include <FL/Fl.H>
+#include <FL/Fl_Secret_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "ui/desktop-fltk.h"
@@ -18,6 +20,9 @@ constexpr int BUTTON_GAP = 12;
 constexpr int TEXT_MAX_WIDTH = 560;
 constexpr int TEXT_MAX_HEIGHT = 560;
 constexpr int BOX_MIN_WIDTH = 240;
+constexpr int FIELD_HEIGHT = 28;
+constexpr int FIELD_LABEL_WIDTH = 80;
+constexpr int PASSWORD_BOX_MIN_WIDTH = 360;
 
 // The box's icon, drawn rather than loaded so that it looks the same everywhere.
 class IconWidget : public Fl_Widget {
@@ -90,6 +95,32 @@ void Answer(BoxState& state, BoxAnswer answer) {
   state.finished = true;
 }
 
+// The size of `text` as a box shows it: wrapped where wider than the box allows.
+void MeasureText(const std::string& text, int& w, int& h) {
+  fl_font(FL_HELVETICA, TEXT_FONT_SIZE);
+  w = 0;
+  h = 0;
+  fl_measure(text.c_str(), w, h, 0);
+  if (w > TEXT_MAX_WIDTH) {
+    w = TEXT_MAX_WIDTH;  // measured again, wrapped at that width
+    fl_measure(text.c_str(), w, h, 0);
+  }
+  w = std::min(w, TEXT_MAX_WIDTH);
+  h = std::min(h, TEXT_MAX_HEIGHT);
+}
+
+std::string WithoutTrailingLineEnds(std::string_view text) {
+  std::string shown(text);
+  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  return shown;
+}
+
+void CentreOnScreen(Fl_Window& window) {
+  int sx, sy, sw, sh;
+  Fl::screen_work_area(sx, sy, sw, sh);
+  window.position(sx + (sw - window.w()) / 2, sy + (sh - window.h()) / 2);
+}
+
 }  // namespace
 
 void RunModal(ModalLoop& loop, Fl_Window& dialog, const bool& finished, Fl_Widget* focus,
@@ -118,18 +149,10 @@ int DialogButton::handle(int event) {
 
 BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_view text, Icon icon,
                         BoxButtons buttons) {
-  std::string shown(text);
-  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-  fl_font(FL_HELVETICA, TEXT_FONT_SIZE);
+  const std::string shown = WithoutTrailingLineEnds(text);
   int text_w = 0;
   int text_h = 0;
-  fl_measure(shown.c_str(), text_w, text_h, 0);
-  if (text_w > TEXT_MAX_WIDTH) {
-    text_w = TEXT_MAX_WIDTH;  // measured again, wrapped at that width
-    fl_measure(shown.c_str(), text_w, text_h, 0);
-  }
-  text_w = std::min(text_w, TEXT_MAX_WIDTH);
-  text_h = std::min(text_h, TEXT_MAX_HEIGHT);
+  MeasureText(shown, text_w, text_h);
 
   const int text_x = BOX_MARGIN + (icon == Icon::kNone ? 0 : ICON_SIZE + BOX_MARGIN);
   const int button_count = buttons == BoxButtons::kYesNo ? 2 : 1;
@@ -172,11 +195,67 @@ BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_v
       [](Fl_Widget*, void* data) { Answer(*static_cast<BoxState*>(data), BoxAnswer::kDismissed); },
       &state);
   window.set_non_modal();  // above the main window, which keeps its events
-  int sx, sy, sw, sh;
-  Fl::screen_work_area(sx, sy, sw, sh);
-  window.position(sx + (sw - w) / 2, sy + (sh - h) / 2);
+  CentreOnScreen(window);
   RunModal(loop, window, state.finished, first);
   return state.answer;
+}
+
+std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view caption,
+                                          std::string_view text) {
+  const std::string shown = WithoutTrailingLineEnds(text);
+  int text_w = 0;
+  int text_h = 0;
+  MeasureText(shown, text_w, text_h);
+  const int text_x = BOX_MARGIN + ICON_SIZE + BOX_MARGIN;
+  const int content_h = std::max(text_h, ICON_SIZE);
+  const int buttons_w = 2 * BUTTON_WIDTH + BUTTON_GAP;
+  const int w = std::max(text_x + text_w + BOX_MARGIN, PASSWORD_BOX_MIN_WIDTH);
+  const int field_y = BOX_MARGIN + content_h + BOX_MARGIN;
+  const int h = field_y + FIELD_HEIGHT + BOX_MARGIN + BUTTON_HEIGHT + BOX_MARGIN;
+
+  struct Binding {
+    BoxState* state;
+    BoxAnswer answer;
+  };
+  BoxState state;
+  Binding bindings[] = {{&state, BoxAnswer::kOk}, {&state, BoxAnswer::kDismissed}};
+  auto on_button = [](Fl_Widget*, void* data) {
+    auto* binding = static_cast<Binding*>(data);
+    Answer(*binding->state, binding->answer);
+  };
+
+  Fl_Window window(w, h);
+  window.copy_label(std::string(caption).c_str());
+  new IconWidget(BOX_MARGIN, BOX_MARGIN, Icon::kWarning);
+  new TextWidget(text_x, BOX_MARGIN + (content_h - text_h) / 2, text_w, text_h, shown);
+  auto* field =
+      new Fl_Secret_Input(BOX_MARGIN + FIELD_LABEL_WIDTH, field_y,
+                          w - 2 * BOX_MARGIN - FIELD_LABEL_WIDTH, FIELD_HEIGHT, "Password:");
+  const int button_y = h - BOX_MARGIN - BUTTON_HEIGHT;
+  const int button_x = (w - buttons_w) / 2;
+  auto* ok = new DialogButton(button_x, button_y, BUTTON_WIDTH, BUTTON_HEIGHT, "OK");
+  ok->shortcut(FL_Enter);  // Return in the field
+  ok->callback(on_button, &bindings[0]);
+  auto* cancel = new DialogButton(button_x + BUTTON_WIDTH + BUTTON_GAP, button_y, BUTTON_WIDTH,
+                                  BUTTON_HEIGHT, "Cancel");
+  cancel->callback(on_button, &bindings[1]);
+  window.end();
+  window.callback(on_button, &bindings[1]);  // Escape and the close box
+  window.set_non_modal();
+  CentreOnScreen(window);
+  // The field's own buffer is wiped however the dialog ends.
+  struct Wipe {
+    Fl_Secret_Input& field;
+    ~Wipe() {
+      if (field.size() > 0) std::memset(const_cast<char*>(field.value()), 0, field.size());
+    }
+  } wipe{*field};
+  RunModal(loop, window, state.finished, field);
+  if (state.answer != BoxAnswer::kOk || field->size() == 0) return std::nullopt;
+  std::string password;
+  password.reserve(static_cast<std::size_t>(field->size()));
+  password.append(field->value(), static_cast<std::size_t>(field->size()));
+  return password;
 }
 
 }  // namespace brackwen::desktop

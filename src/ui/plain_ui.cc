@@ -34,6 +34,11 @@ std::optional<std::string> PlainUi::ChooseFile(const Subject&, std::string_view,
   return std::nullopt;
 }
 
+std::optional<std::string> PlainUi::AskPassword(const Subject&, std::string_view,
+                                                std::string_view) {
+  return std::nullopt;
+}
+
 bool PlainUi::OpenDocument(const std::string&) { return false; }
 
 void PlainUi::ShowProgress(int step, long records, bool) {

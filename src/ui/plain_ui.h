@@ -24,6 +24,9 @@ class PlainUi : public Ui {
   std::optional<std::string> ChooseFile(const Subject& subject, std::string_view filter_name,
                                         std::string_view pattern,
                                         std::string_view default_extension) override;
+  // Asks nothing: there is no one to type it.
+  std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
+                                         std::string_view text) override;
   bool OpenDocument(const std::string& path) override;
   // One line per step as it starts; the record count once, when the import is done.
   void ShowProgress(int step, long records, bool immediate) override;

@@ -31,8 +31,11 @@ std::vector<std::string> ScriptedUi::Messages() const {
 
 bool ScriptedUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                           Icon icon) {
-  events.push_back({.kind = "ask", .caption = std::string(caption), .text = std::string(text),
-                    .icon = icon, .subject = subject});
+  events.push_back({.kind = "ask",
+                    .caption = std::string(caption),
+                    .text = std::string(text),
+                    .icon = icon,
+                    .subject = subject});
   return Take(yes_no, "question " + std::string(caption) + ": " + std::string(text));
 }
 
@@ -50,8 +53,10 @@ Choice ScriptedUi::ChooseItem(const Subject& subject, std::string_view title,
 
 std::optional<std::string> ScriptedUi::EditText(const Subject& subject, std::string_view title,
                                                 std::string_view text, std::size_t) {
-  events.push_back(
-      {.kind = "edit", .caption = std::string(title), .text = std::string(text), .subject = subject});
+  events.push_back({.kind = "edit",
+                    .caption = std::string(title),
+                    .text = std::string(text),
+                    .subject = subject});
   return Take(edits, "editor " + std::string(title));
 }
 
@@ -60,6 +65,15 @@ std::optional<std::string> ScriptedUi::ChooseFile(const Subject& subject,
                                                   std::string_view) {
   events.push_back({.kind = "file", .caption = std::string(filter_name), .subject = subject});
   return Take(files, "file " + std::string(filter_name));
+}
+
+std::optional<std::string> ScriptedUi::AskPassword(const Subject& subject, std::string_view caption,
+                                                   std::string_view text) {
+  events.push_back({.kind = "password",
+                    .caption = std::string(caption),
+                    .text = std::string(text),
+                    .subject = subject});
+  return Take(passwords, "password " + std::string(caption));
 }
 
 bool ScriptedUi::OpenDocument(const std::string& path) {

@@ -15,7 +15,8 @@ class ScriptedUi : public Ui {
  public:
   // One recorded call.
   struct Event {
-    std::string kind;  // "ask", "tell", "choose", "edit", "file", "open", "progress", "close"
+    // "ask", "tell", "choose", "edit", "file", "password", "open", "progress", "close"
+    std::string kind;
     std::string caption;  // caption or title
     std::string text;     // the text shown (for "edit": the text given to the editor)
     Icon icon = Icon::kNone;
@@ -35,6 +36,7 @@ class ScriptedUi : public Ui {
   std::deque<Choice> choices;
   std::deque<std::optional<std::string>> edits;
   std::deque<std::optional<std::string>> files;
+  std::deque<std::optional<std::string>> passwords;
   bool open_document_result = true;
 
   std::vector<Event> events;
@@ -54,6 +56,8 @@ class ScriptedUi : public Ui {
   std::optional<std::string> ChooseFile(const Subject& subject, std::string_view filter_name,
                                         std::string_view pattern,
                                         std::string_view default_extension) override;
+  std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
+                                         std::string_view text) override;
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
   void Close() override;

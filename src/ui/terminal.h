@@ -50,6 +50,17 @@ int PipeToShellCommand(const std::string& command, std::string_view text, std::F
 // temporary files, and writes `content` to it. Returns its path, or nothing on failure.
 std::optional<std::string> WriteTemporaryFile(std::string_view suffix, std::string_view content);
 
+// Writes `prompt` to `out` and reads one line of `in` for a password, without its line end.
+// When `in` is a terminal, what is typed is not shown: the echo is off from before the prompt
+// (anything typed earlier is discarded) until the line has been read, and comes back however the
+// read ends, also when a signal ends the process (the signal then takes its course as before) or
+// stops it (the echo goes off again when it continues). Nothing when the input ends before
+// anything was typed (`ended` then becomes true, as it does after a last line without a line
+// end), and nothing when a signal interrupts the read without ending the process. The line's
+// buffer holds no other copy of the password when it is returned.
+std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::string_view prompt,
+                                          bool& ended);
+
 // While an object of this class lives, the quit signal first gives the whole screen of the
 // terminal on standard error back to scrolling (the front end confines scrolling to the part
 // below its window) and then ends the process as it would have; so does an interrupt that ends

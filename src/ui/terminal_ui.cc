@@ -480,7 +480,8 @@ std::optional<std::string> TerminalUi::ChooseDataSource(const std::vector<DataSo
       ShowLines(lines, every, true);
     }
     Write("Type " + std::string(lines.empty() ? "" : "a number, ") +
-          "an ODBC connection string (it holds \"=\"), or the path of an SQLite database.\n");
+          "an ODBC connection string (it holds \"=\"), or the path of an SQLite database.\n"
+          "Leave the password out: it is asked for, without being shown, when it is needed.\n");
   };
   show_sources();
   for (;;) {
@@ -509,6 +510,16 @@ std::optional<std::string> TerminalUi::ChooseDataSource(const std::vector<DataSo
          path + "\nNo such file, and no data source of that number or connection string.",
          Icon::kWarning);
   }
+}
+
+std::optional<std::string> TerminalUi::AskPassword(const Subject&, std::string_view caption,
+                                                   std::string_view text) {
+  ShowBox(caption, text, Icon::kWarning);
+  if (input_ended_) return std::nullopt;
+  std::optional<std::string> password =
+      ReadSecretLine(in_, out_, "Password (not shown; Enter alone gives up): ", input_ended_);
+  if (password && password->empty()) return std::nullopt;
+  return password;
 }
 
 bool TerminalUi::OpenDocument(const std::string& path) {

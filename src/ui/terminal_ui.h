@@ -69,6 +69,10 @@ class TerminalUi : public PlainUi {
   std::optional<std::string> ChooseFile(const Subject& subject, std::string_view filter_name,
                                         std::string_view pattern,
                                         std::string_view default_extension) override;
+  // The caption and the text, then a prompt at which the password is typed without being
+  // shown. Enter alone or the end of the input gives up.
+  std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
+                                         std::string_view text) override;
   // With a desktop opener, opens the document with it; otherwise (or when it fails) shows the
   // path and pipes the document's text through the pager. False when the file is missing.
   bool OpenDocument(const std::string& path) override;

@@ -133,6 +133,21 @@ TEST_F(TerminalUiTest, EndOfInputGivesUp) {
   EXPECT_FALSE(
       ui.ChooseFile({.topic = Topic::kNamesFile}, "Names Files (*.names)", "*.names", "names"));
   EXPECT_FALSE(ui.ChooseDataSource({}));
+  EXPECT_FALSE(ui.AskPassword({.topic = Topic::kPassword}, "Password", "Access denied"));
+}
+
+// Echo off is tried in a pseudo-terminal (tests/scripts); here, what the line gives.
+TEST_F(TerminalUiTest, PasswordIsTheWholeLineAndEnterAloneGivesUp) {
+  const Subject subject{.topic = Topic::kPassword};
+  TerminalUi& ui = Ui(" pass word \n\n? q\nlast");
+  EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), " pass word ");
+  EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), std::nullopt);
+  EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), "? q");  // no help, no quit
+  EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), "last");
+  EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), std::nullopt);
+  EXPECT_EQ(
+      Count(Screen(), "Password\nAccess denied\nPassword (not shown; Enter alone gives up): "), 4);
+  EXPECT_EQ(Screen().find("pass word"), std::string::npos);
 }
 
 TEST_F(TerminalUiTest, YesNoTakesOnlyAnExplicitYes) {

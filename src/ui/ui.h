@@ -31,6 +31,7 @@ enum class Topic {
   kEqualColumn,     // the column that key `column` of `table` must equal
   kSeeStatement,    // "Would you like to see or\nedit the SQL statement?"
   kEditStatement,   // the statement editor
+  kPassword,        // the password, after a connection refused for want of the right one
 };
 
 // One column offered in a list, as the catalog names it.
@@ -94,6 +95,12 @@ class Ui {
   // The run's progress: the current step (0 to 4) and, from step 3 on, the records written.
   // `immediate` asks for the repaint at once rather than at the next chance.
   virtual void ShowProgress(int step, long records, bool immediate) = 0;
+
+  // A password, read without showing it, after `text` (why it is needed) under `caption`.
+  // Nothing when the user gives up or no one can be asked. The caller wipes the answer
+  // (WipeSecret) once it has used it.
+  virtual std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
+                                                 std::string_view text) = 0;
 
   // A connection string for the data source, or nothing when the user cancels. The default
   // offers `known` and a typed connection string or an SQLite file through the operations above.

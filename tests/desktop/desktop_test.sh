@@ -169,6 +169,63 @@ case_data_source_dialog() {
   expect_equal "$(cat "$work/data/items.data")" '2.25,blue.' "the data file"
 }
 
+# A password is typed into fields whose text is not shown: the data source dialog's, and the box
+# that asks for it when the data source refuses a connection without one. On the PostgreSQL
+# server of the test run (scripts/test-env.sh); skipped without it.
+case_password() {
+  if [ -z "${BRACKWEN_TEST_PG_SERVER:-}" ]; then
+    [ "${BRACKWEN_REQUIRE_DATABASES:-}" = 1 ] && fail "BRACKWEN_TEST_PG_SERVER is not set"
+    echo "SKIP: no PostgreSQL server (BRACKWEN_TEST_PG_SERVER)"
+    exit 77
+  fi
+  # Connecting loads drivers that the driver manager unloads before the end (see above).
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+  local server=$BRACKWEN_TEST_PG_SERVER
+  local password
+  password=$(sed -E 's/(^|.*;)PWD=([^;]*).*/\2/' <<<"$server")
+  local database="bw_gui_$$"
+  pg_sql "$server" "CREATE DATABASE $database"
+  drop_server=$server
+  drop_database=$database
+  pg_sql "$server;Database=$database" "CREATE TABLE items (size REAL, class VARCHAR(10))" \
+    "INSERT INTO items VALUES (1.5, 'a'), (2.5, 'b')"
+  local connect
+  connect="$(sed -E 's/(^|;)PWD=[^;]*//' <<<"$server");Database=$database"
+  start_x
+  mkdir -p "$work/data"
+  printf 'class.\nsize: continuous.\nclass: a, b.\n' >"$work/data/items.names"
+
+  # The dialog: the connection string typed into its field, the password into the one below.
+  start_gui "$work/data" items.names
+  local dialog
+  dialog=$(window 'Select Data Source')
+  xdotool mousemove --window "$dialog" 200 248 click 1
+  xdotool type --delay 20 "$connect"
+  xdotool mousemove --window "$dialog" 200 284 click 1
+  xdotool type --delay 20 "$password"
+  xdotool key --delay 60 Return
+  gone "$dialog"
+  keys 'SQL Statement' n --closes # no password box came first
+  keys 'Finished!' Return --closes
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+  expect_equal "$(cat "$work/data/items.data")" $'1.5,a.\n2.5,b.' "the data file"
+
+  # Refused without a password: the box asks for it, and the second try connects.
+  start_gui "$work/data" --overwrite --connect "$connect" items.names
+  local box
+  box=$(window 'Password')
+  xdotool windowfocus --sync "$box"
+  xdotool type --delay 20 "$password"
+  xdotool key --delay 60 Return
+  gone "$box"
+  keys 'SQL Statement' n --closes
+  keys 'Finished!' Return --closes
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+  expect_equal "$(cat "$work/err")" "" "standard error"
+}
+
 # The Help button works while a message box is open: the help document beside the program goes
 # to the desktop's opener, and an opener that fails brings the "Problem Opening Help" box.
 case_help() {

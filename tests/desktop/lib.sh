@@ -22,8 +22,15 @@ fail() {
   exit 1
 }
 
+drop_server=""    # a database that a case created on a server, dropped at the end
+drop_database=""
+
 cleanup() {
   if [ -n "$gui_pid" ]; then kill "$gui_pid" 2>/dev/null || true; fi
+  if [ -n "$drop_database" ]; then
+    printf 'DROP DATABASE IF EXISTS %s\n' "$drop_database" |
+      isql -b -k "$drop_server" >/dev/null 2>&1 || true
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -76,6 +83,14 @@ odbc_config() {
   : >"$work/odbc/user.ini"
   export ODBCSYSINI="$work/odbc"
   export ODBCINI="$work/odbc/user.ini"
+}
+
+# Runs the SQL statements $2... on the connection string $1 with unixODBC's isql.
+pg_sql() {
+  local connection=$1 output
+  shift
+  output=$(printf '%s\n' "$@" | isql -b -k "$connection" 2>&1) || fail "isql: $output"
+  case "$output" in *ERROR*) fail "isql: $output" ;; esac
 }
 
 # Starts the program under test in directory $1 with the remaining arguments.

@@ -8,6 +8,7 @@ while the questions scroll below it); pexpect drives the other cases through the
 Each test gets a folder with its own ODBC configuration: the SQLite3 driver and a DSN "shop".
 """
 
+import io
 import os
 import re
 import shlex
@@ -41,12 +42,16 @@ NAMES = "class.\nsepal length: continuous.\nweight: continuous.\nclass: setosa, 
 SGR = re.compile(rb"\x1b\[[0-9;]*m")
 
 
-def sqlite_driver():
+def find_library(name):
     for root in ("/usr/lib", "/usr/local/lib"):
         for folder, _, files in os.walk(root):
-            if "libsqlite3odbc.so" in files:
-                return os.path.join(folder, "libsqlite3odbc.so")
-    raise unittest.SkipTest("the SQLite ODBC driver is not installed")
+            if name in files:
+                return os.path.join(folder, name)
+    raise unittest.SkipTest(f"the ODBC driver {name} is not installed")
+
+
+def sqlite_driver():
+    return find_library("libsqlite3odbc.so")
 
 
 class Fixture(unittest.TestCase):
@@ -391,6 +396,110 @@ class Editor(Fixture):
         self.assertIn("The editor ended with status 1: nothing was changed.", shown)
         self.assertIn(f"{ROWS} records/cases written to iris.data", shown)
         self.assertNotIn(" --sql ", self.replay_line(shown.replace("\r\n", "\n")))
+
+
+class Password(Fixture):
+    """A PostgreSQL data source that wants a password, on the server of the test run."""
+
+    PASSWORD_PROMPT = "Password (not shown; Enter alone gives up): "
+
+    def setUp(self):
+        super().setUp()
+        server = os.environ.get("BRACKWEN_TEST_PG_SERVER")
+        if not server:
+            if os.environ.get("BRACKWEN_REQUIRE_DATABASES") == "1":
+                self.fail("BRACKWEN_TEST_PG_SERVER is not set (scripts/test-env.sh)")
+            raise unittest.SkipTest("no PostgreSQL server (BRACKWEN_TEST_PG_SERVER)")
+        match = re.search(r"(?:^|;)PWD=([^;]*)", server)
+        self.assertIsNotNone(match, server)
+        self.password = match.group(1)
+        server_without = server[:match.start()] + server[match.end():]
+        # The private configuration learns the psqlODBC driver that the string names.
+        with open(os.path.join(self.env["ODBCSYSINI"], "odbcinst.ini"), "a") as f:
+            f.write(f"\n[PostgreSQL ANSI]\nDriver={find_library('psqlodbca.so')}\n")
+        self.database = f"bw_pw_{os.getpid()}_{id(self) % 100000}"
+        self.sql(server, f"CREATE DATABASE {self.database}")
+        self.addCleanup(self.sql, server, f"DROP DATABASE IF EXISTS {self.database}")
+        self.sql(f"{server};Database={self.database}",
+                 "CREATE TABLE items (size REAL, class VARCHAR(10))",
+                 "INSERT INTO items VALUES (1.5, 'a'), (2.5, 'b')")
+        self.connect = f"{server_without};Database={self.database}"
+        self.write(os.path.join(self.data, "items.names"),
+                   "class.\nsize: continuous.\nclass: a, b.\n")
+        self.items = os.path.join(self.data, "items.names")
+        self.items_data = os.path.join(self.data, "items.data")
+        self.ARGS = ["--connect", self.connect, "data/items.names"]
+
+    def spawn(self, args, **env):
+        child = super().spawn(args, **{"NO_COLOR": "1", **env})
+        child.logfile_read = self.transcript = io.BytesIO()  # everything the terminal showed
+        return child
+
+    def sql(self, connection, *statements):
+        result = subprocess.run(["isql", "-b", "-k", connection], input="\n".join(statements) + "\n",
+                                env=self.env, capture_output=True, text=True, timeout=60)
+        self.assertNotIn("ERROR", result.stdout + result.stderr, statements)
+
+    def test_typed_without_echo_then_replayed_with_the_variable(self):
+        child = self.spawn(self.ARGS)
+        child.expect_exact(self.PASSWORD_PROMPT)
+        self.assertIn(b"Password\r\n", child.before)
+        self.assertIn(b"fe_sendauth: no password supplied", child.before)
+        child.sendline(self.password)
+        child.expect_exact("edit the SQL statement?")
+        child.expect_exact("[y/N, ? for help] ")
+        child.sendline("n")
+        child.expect_exact("n\r\n")  # the echo is back for the next answer
+        status = self.finish(child)
+        shown = child.before.decode()
+        self.assertEqual(status, 0, shown)
+        self.assertEqual(self.read(self.items_data), b"1.5,a.\n2.5,b.\n")
+        self.assertIn("The password is left out: set BRACKWEN_PASSWORD before running the line.",
+                      shown)
+        line = self.replay_line(shown.replace("\r\n", "\n"))
+        self.assertEqual(line, shlex.join([BRACKWEN, "--batch", "--overwrite", "--connect",
+                                           self.connect, self.items]))
+        self.assertNotIn(self.password.encode(), self.transcript.getvalue())
+
+        os.remove(self.items_data)
+        self.env["BRACKWEN_PASSWORD"] = self.password
+        result = self.run_unattended(line)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read(self.items_data), b"1.5,a.\n2.5,b.\n")
+
+    def test_wrong_password_ends_with_the_drivers_message(self):
+        child = self.spawn(self.ARGS)
+        child.expect_exact(self.PASSWORD_PROMPT)
+        child.sendline("wrong-pw-x")
+        child.expect_exact("ODBC Error (State 08001)")
+        child.expect_exact('password authentication failed for user "brackwen"')
+        self.assertEqual(self.finish(child), 1)
+        self.assertNotIn(b"wrong-pw-x", self.transcript.getvalue())
+
+        # Unattended, nothing is asked.
+        result = self.run_unattended(
+            shlex.join([BRACKWEN, "--overwrite", "--connect", self.connect, self.items]))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("An unattended run asks for no password: it takes one from "
+                      "BRACKWEN_PASSWORD.\nODBC Error (State 08001)\n", result.stderr)
+        self.assertNotIn("Password (", result.stderr)
+
+    def test_interrupt_at_the_prompt_gives_the_echo_back(self):
+        # The shell survives the interrupt and shows the terminal's settings afterwards.
+        script = 'trap : INT; "$0" "$@"; echo "status $?"; stty -a'
+        child = pexpect.spawn("/bin/sh", ["-c", script, BRACKWEN, *self.ARGS], cwd=self.dir,
+                              env=self.env, timeout=30, dimensions=(30, 100))
+        self.addCleanup(child.close, force=True)
+        child.expect_exact(self.PASSWORD_PROMPT)
+        child.send("half")
+        time.sleep(0.3)
+        child.sendintr()
+        child.expect(r"status (\d+)")
+        self.assertNotEqual(child.match.group(1), b"0")
+        child.expect(pexpect.EOF)
+        settings = child.before.decode()
+        self.assertRegex(settings, r"(^|\s)echo(\s|$)")
+        self.assertNotRegex(settings, r"-echo(\s|$)")
 
 
 if __name__ == "__main__":
