@@ -15,6 +15,7 @@
 #include "diag/report.h"
 #include "extract/extraction.h"
 #include "namesfile/reader.h"
+#include "query/given_names.h"
 #include "query/mapping.h"
 #include "query/select.h"
 
@@ -127,11 +128,18 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   }
 
   SetStep(run, 2, false);
-  Catalog catalog;
-  ReadCatalog(run, odbc, catalog);
-  ColumnMapping mapping;
-  MapAttributes(run, result.attributes, catalog, mapping);
-  result.statement = BuildSelect(run, result.attributes, catalog, mapping, odbc.IdentifierQuote);
+  if (request.statement) {
+    result.statement = *request.statement;
+  } else {
+    Catalog catalog;
+    ReadCatalog(run, odbc, catalog);
+    std::vector<int> given = CheckGivenNames(run, run.FileStem + ".names", result.attributes,
+                                             catalog, request.maps, request.joins);
+    ColumnMapping mapping;
+    MapAttributes(run, result.attributes, catalog, mapping, given);
+    result.statement = BuildSelect(run, result.attributes, catalog, mapping, odbc.IdentifierQuote);
+  }
+  run.ui.QuestionsDone();
   if (request.dry_run) return result;
 
   run.PositionCount = 1;
