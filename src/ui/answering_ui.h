@@ -71,7 +71,8 @@ class AnsweringUi : public Ui {
   // Unattended: the line to go on with in place of an answer, one of `preferred_table` where the
   // list has one. A list without lines leaves no way on: the run ends naming what is missing.
   Choice Provisional(const Subject& subject, const std::string& preferred_table);
-  // Shows every missing answer, and every --join not used, and throws FatalExit(1).
+  // Shows every missing answer (and, once every column is known, every --join not used), and
+  // throws FatalExit(1).
   [[noreturn]] void RefuseMissing(bool stopped_early);
   // The --join options that no question asked for, one line each.
   std::string UnusedJoins() const;
