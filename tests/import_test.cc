@@ -87,20 +87,32 @@ TEST_P(ImportTest, DryRunPrintsTheStatementAndTouchesNoFile) {
   };
   EXPECT_EQ(r.out, "SELECT\n\t" + name("cases", "age") + ",\n\t" + name("visits", "weight") +
                        ",\n\t" + name("visits", "note") + ",\n\t" + name("cases", "outcome") +
-                       "\nFROM\n\t" + q + "cases" + q + ",\n\t" + q + "visits" + q +
-                       "\nWHERE\n\t" + name("visits", "case_id") + " = " + name("cases", "id") +
-                       ";\n");
+                       "\nFROM\n\t" + q + "cases" + q + ",\n\t" + q + "visits" + q + "\nWHERE\n\t" +
+                       name("visits", "case_id") + " = " + name("cases", "id") + ";\n");
   EXPECT_FALSE(std::filesystem::exists(Path("study.data")));
 }
 
-TEST_P(ImportTest, StatementFromSqlAndColumnsFromMap) {
-  Write("study.sql",
-        "SELECT age, 1.5, 'x,y', outcome\r\n   FROM cases\r\n   ORDER BY id\r\n");
-  ProcessResult r = Import({"--sql", "-", "--map", "weight=visits.weight", "--join",
-                            "visits.case_id=cases.id", Path("study.names")},
-                           Read("study.sql"));
+// A statement given with --sql runs as it stands: no column is mapped, so attributes that match
+// no column need no --map; its width must still be the names file's.
+TEST_P(ImportTest, StatementFromSqlRunsAsItStands) {
+  Write("other.names",
+        "kind.\nfirst: continuous.\nsecond: continuous.\nthird: label.\nkind: good, bad, ugly.\n");
+  ProcessResult r =
+      Import({"--sql", "-", Path("other.names")},
+             "SELECT age, 1.5, 'x,y', outcome\r\n   FROM cases\r\n   ORDER BY id\r\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read("study.data"), "30.5,1.5,x\\,y,good.\n41.5,1.5,x\\,y,bad.\n?,1.5,x\\,y,ugly.\n");
+  EXPECT_EQ(Read("other.data"), "30.5,1.5,x\\,y,good.\n41.5,1.5,x\\,y,bad.\n?,1.5,x\\,y,ugly.\n");
+
+  ProcessResult narrow =
+      Import({"--overwrite", "--sql", "-", Path("other.names")}, "SELECT age, outcome FROM cases");
+  EXPECT_EQ(narrow.status, 1);
+  EXPECT_NE(
+      narrow.err.find(
+          "SQL Statement\nThe statement gives 2 columns, but other.names has 4 attributes.\n"),
+      std::string::npos)
+      << narrow.err;
+  // The refused run leaves the data file of the first one as it was.
+  EXPECT_EQ(Read("other.data"), "30.5,1.5,x\\,y,good.\n41.5,1.5,x\\,y,bad.\n?,1.5,x\\,y,ugly.\n");
 }
 
 TEST_P(ImportTest, ExistingDataFileIsReplacedOnlyWithConsent) {
@@ -129,10 +141,11 @@ TEST_P(ImportTest, ExistingDataFileIsReplacedOnlyWithConsent) {
 TEST_P(ImportTest, UnansweredJoinNamesTheOption) {
   ProcessResult r = Import({Path("study.names")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Unattended Run\nNo key column given to join table visits.\n"
-                       "Add --join visits.KEY=OTHER.COLUMN to answer it.\n"
-                       "The candidates are:\n  visits.visit_id\n  visits.case_id\n  visits.note\n"),
-            std::string::npos)
+  EXPECT_TRUE(
+      r.err.ends_with("Unattended Run\nThe import needs answers that no option gives. Add:\n"
+                      "  --join visits.KEY=OTHER.COLUMN\n"
+                      "      the key of table visits, one of visits: visit_id, case_id, "
+                      "note\n"))
       << r.err;
 }
 

@@ -18,6 +18,7 @@
 #include "diag/report.h"
 #include "namesfile/reader.h"
 #include "platform/platform.h"
+#include "query/editor.h"
 
 namespace brackwen {
 std::string ExecutablePath(const char* argv0) {
@@ -50,13 +51,18 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
   return true;
 }
 
-int RunCommandLine(const Options& options, Ui& ui, const std::string& program_path) {
+int RunCommandLine(const Options& options, Ui& ui, const std::string& program_path,
+                   const Answers& in_advance) {
   RunState run(ui);
   run.ProgramDirectory = ProgramDirectoryOf(program_path);
   try {
     ImportRequest request{.connection = options.Connection(),
                           .check_only = options.check,
-                          .dry_run = options.dry_run};
+                          .dry_run = options.dry_run,
+                          .maps = options.maps,
+                          .joins = options.joins};
+    // The file holds the statement as the editor's field would: the same layout rules apply.
+    if (in_advance.sql_text) request.statement = DisplayToStatement(*in_advance.sql_text);
     ImportResult result = RunImport(run, request);
     if (options.check) {
       std::fputs(DescribeAttributes(result.attributes).c_str(), stdout);
@@ -108,11 +114,15 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     if (!absolute.empty()) options->sqlite = absolute.string();
   }
   batch = batch || options->batch;
+  // Nobody could choose them later: both are named at once.
+  std::string missing;
+  if (batch && !options->names_file) missing = "No names file given.\nName it on the command line.";
   if (batch && !options->check && !options->Connection()) {
-    // Nobody could choose one later, and by then the data file would already be emptied.
-    front.Tell("Unattended Run",
-               "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.",
-               Icon::kError);
+    if (!missing.empty()) missing += "\n";
+    missing += "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.";
+  }
+  if (!missing.empty()) {
+    front.Tell("Unattended Run", missing, Icon::kError);
     return 1;
   }
   std::error_code no_directory;
@@ -121,7 +131,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   AnsweringUi ui(std::move(answers), front, batch);
   // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.
   InterruptGuard interrupts;
-  int status = RunCommandLine(*options, ui, ExecutablePath(program));
+  int status = RunCommandLine(*options, ui, ExecutablePath(program), in_advance);
   if (show_replay && !batch && !options->check && !options->dry_run) {
     // Called by name, the program is found through PATH again; by a path, it is made absolute.
     std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;

@@ -19,8 +19,10 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
 
 // Runs one import (or --check, or --dry-run) through `ui`, prints what --check and --dry-run
 // print to standard output, and returns the exit status: 0 after success, 1 after any failure,
-// refusal or cancellation. Heap exhaustion anywhere becomes error 8.
-int RunCommandLine(const Options& options, Ui& ui, const std::string& program_path);
+// refusal or cancellation, 2 for names in --map or --join that do not exist. Heap exhaustion
+// anywhere becomes error 8. `in_advance` holds the statement that --sql gave, if any.
+int RunCommandLine(const Options& options, Ui& ui, const std::string& program_path,
+                   const Answers& in_advance = {});
 
 // The usual main: parses argv, handles --help and --version (and usage errors, status 2), and
 // runs the import through `front`, behind an AnsweringUi that answers from the options; `batch`

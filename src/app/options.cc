@@ -105,6 +105,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     error = "give only one of --connect, --dsn and --sqlite";
     return std::nullopt;
   }
+  if (options.sql_file && (!options.maps.empty() || !options.joins.empty())) {
+    error = "--sql runs its statement as it stands, so --map and --join cannot go with it";
+    return std::nullopt;
+  }
   return options;
 }
 
@@ -123,7 +127,8 @@ std::string UsageText(const char* program) {
   --map ATTR=COLUMN        take ATTR from COLUMN (or TABLE.COLUMN)
   --join TABLE.KEY=OTHER.COLUMN
                            join TABLE where its KEY equals OTHER.COLUMN
-  --sql FILE               use the statement in FILE ("-": standard input)
+  --sql FILE               run the statement in FILE ("-": standard input) as it
+                           stands, instead of mapping columns and building one
   --help, --version
 
 Keep the password out of --connect: give it in BRACKWEN_PASSWORD, or type it when asked.

@@ -6,22 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/option_answers.h"
+
 namespace brackwen {
-
-// --map ATTR=COLUMN or --map ATTR=TABLE.COLUMN. Without a point the text is a column name; with
-// one, a column of that table is meant when there is one, else the whole text is the column.
-struct ColumnAnswer {
-  std::string attribute;
-  std::string column_text;
-};
-
-// --join TABLE.KEY=OTHER.COLUMN: how TABLE is joined.
-struct JoinAnswer {
-  std::string table;
-  std::string key;
-  std::string other_table;
-  std::string other_column;
-};
 
 struct Options {
   bool help = false;
@@ -33,7 +20,7 @@ struct Options {
   bool dry_run = false;                // print the final statement instead of running it
   std::optional<std::string> connect;  // an ODBC connection string
   std::optional<std::string> dsn;
-  std::optional<std::string> sqlite;   // an SQLite database file
+  std::optional<std::string> sqlite;  // an SQLite database file
   std::vector<ColumnAnswer> maps;
   std::vector<JoinAnswer> joins;
   std::optional<std::string> sql_file;  // "-" for standard input

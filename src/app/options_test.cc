@@ -14,10 +14,10 @@ std::optional<Options> Parse(std::vector<const char*> args, std::string& error) 
 
 TEST(ParseOptions, ReadsEveryOption) {
   std::string error;
-  auto options = Parse({"--batch", "--overwrite", "--continue-after-errors", "--dry-run",
-                        "--sqlite=shop.db", "--map", "price=items.price.net", "--join",
-                        "orders.item_id=items.id", "--sql", "-", "shop.names"},
-                       error);
+  auto options =
+      Parse({"--batch", "--overwrite", "--continue-after-errors", "--dry-run", "--sqlite=shop.db",
+             "--map", "price=items.price.net", "--join", "orders.item_id=items.id", "shop.names"},
+            error);
   ASSERT_TRUE(options) << error;
   EXPECT_TRUE(options->batch && options->overwrite && options->continue_after_errors &&
               options->dry_run);
@@ -30,8 +30,8 @@ TEST(ParseOptions, ReadsEveryOption) {
   EXPECT_EQ(options->joins[0].key, "item_id");
   EXPECT_EQ(options->joins[0].other_table, "items");
   EXPECT_EQ(options->joins[0].other_column, "id");
-  EXPECT_EQ(options->sql_file, "-");
   EXPECT_EQ(options->names_file, "shop.names");
+  EXPECT_EQ(Parse({"--sql", "-"}, error)->sql_file, "-");
   EXPECT_EQ(Parse({"--dsn", "sales"}, error)->Connection(), "DSN=sales");
   EXPECT_EQ(Parse({"--connect", "DSN=x;UID=u"}, error)->Connection(), "DSN=x;UID=u");
   EXPECT_FALSE(Parse({}, error)->Connection());
@@ -49,6 +49,10 @@ TEST(ParseOptions, UsageErrors) {
       {{"--join", "orders.id=items"}, "--join needs TABLE.KEY=OTHER.COLUMN, not `orders.id=items'"},
       {{"a.names", "b.names"}, "only one names file can be given"},
       {{"--sqlite", "a.db", "--dsn", "b"}, "give only one of --connect, --dsn and --sqlite"},
+      {{"--sql", "q.sql", "--map", "a=b"},
+       "--sql runs its statement as it stands, so --map and --join cannot go with it"},
+      {{"--join", "a.b=c.d", "--sql", "q.sql"},
+       "--sql runs its statement as it stands, so --map and --join cannot go with it"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -11,11 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsPlainShellCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("_-+=:,./@%").find(c) != std::string_view::npos;
-}
-
 // The name that --dsn NAME would turn into exactly `connection`.
 std::optional<std::string> DsnOf(const std::string& connection) {
   constexpr std::string_view PREFIX = "DSN=";
@@ -57,21 +52,6 @@ std::string StemOf(const fs::path& names_file) {
 
 }  // namespace
 
-std::string ShellQuote(std::string_view word) {
-  bool plain = !word.empty();
-  for (char c : word) plain = plain && IsPlainShellCharacter(c);
-  if (plain) return std::string(word);
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 ReplayCommand BuildReplayCommand(const ReplaySource& source) {
   ReplayCommand command;
   std::vector<std::string> words{source.program};
@@ -90,14 +70,18 @@ ReplayCommand BuildReplayCommand(const ReplaySource& source) {
     words.insert(words.end(), {"--connect", connection});
   }
 
-  for (const ColumnAnswer& map : source.answers.maps) {
-    words.insert(words.end(), {"--map", map.attribute + "=" + map.column_text});
+  if (source.sql_file) {
+    // The statement runs as it stands: the answers that built it have no use beside it.
+    words.insert(words.end(), {"--sql", *source.sql_file});
+  } else {
+    for (const ColumnAnswer& map : source.answers.maps) {
+      words.insert(words.end(), {"--map", map.attribute + "=" + map.column_text});
+    }
+    for (const JoinAnswer& join : source.answers.joins) {
+      words.insert(words.end(), {"--join", join.table + "." + join.key + "=" + join.other_table +
+                                               "." + join.other_column});
+    }
   }
-  for (const JoinAnswer& join : source.answers.joins) {
-    words.insert(words.end(), {"--join", join.table + "." + join.key + "=" + join.other_table +
-                                             "." + join.other_column});
-  }
-  if (source.sql_file) words.insert(words.end(), {"--sql", *source.sql_file});
   words.push_back(source.names_file);
 
   for (const std::string& word : words) {

@@ -12,10 +12,6 @@
 
 namespace brackwen {
 
-// `word` as one word for a POSIX shell: unchanged when it holds only characters that no shell
-// reads specially, else between single quotes, each ' inside written as '\''.
-std::string ShellQuote(std::string_view word);
-
 // What an unattended run needs to do again what an import did.
 struct ReplaySource {
   std::string program;                  // the executable as the user can call it
@@ -35,8 +31,8 @@ struct ReplayCommand {
 
 // The command: --batch and --overwrite as `source` asks, --continue-after-errors when the user
 // went on after the error limit, the data source without its password as --dsn or --sqlite
-// where the connection string is exactly what those options make and else as --connect, every
-// --map and --join, --sql, and the names file.
+// where the connection string is exactly what those options make and else as --connect, either
+// --sql (the statement runs as it stands) or every --map and --join, and the names file.
 ReplayCommand BuildReplayCommand(const ReplaySource& source);
 
 // After an interactive import has succeeded: saves a statement edited at the prompts as

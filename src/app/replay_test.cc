@@ -75,16 +75,19 @@ TEST(Replay, CommandNamesTheDataSourceAsTheOptionsWould) {
 TEST(Replay, CommandCarriesEveryAnswer) {
   ReplaySource source{.program = "/opt/bw/brackwen",
                       .names_file = "/data/my iris.names",
-                      .connection = SqliteConnectionString("/data/shop.db"),
-                      .sql_file = "/data/my iris.edited.sql"};
+                      .connection = SqliteConnectionString("/data/shop.db")};
   source.answers.continue_after_errors = true;
   source.answers.maps = {{"sepal length", "flowers.sepal_len"}, {"class", "kind"}};
   source.answers.joins = {{"visits", "case_id", "cases", "id"}};
-  EXPECT_EQ(
-      BuildReplayCommand(source).line,
-      "/opt/bw/brackwen --batch --overwrite --continue-after-errors --sqlite /data/shop.db "
-      "--map 'sepal length=flowers.sepal_len' --map class=kind "
-      "--join visits.case_id=cases.id --sql '/data/my iris.edited.sql' '/data/my iris.names'");
+  EXPECT_EQ(BuildReplayCommand(source).line,
+            "/opt/bw/brackwen --batch --overwrite --continue-after-errors --sqlite /data/shop.db "
+            "--map 'sepal length=flowers.sepal_len' --map class=kind "
+            "--join visits.case_id=cases.id '/data/my iris.names'");
+  // A statement runs as it stands: the answers that built it would be refused beside it.
+  source.sql_file = "/data/my iris.edited.sql";
+  EXPECT_EQ(BuildReplayCommand(source).line,
+            "/opt/bw/brackwen --batch --overwrite --continue-after-errors --sqlite /data/shop.db "
+            "--sql '/data/my iris.edited.sql' '/data/my iris.names'");
 }
 
 class ShowReplayTest : public ::testing::Test {
@@ -118,15 +121,22 @@ TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
   saved << in.rdbuf();
   EXPECT_EQ(saved.str(), *given.sql_text);
   ASSERT_EQ(ui.Messages().size(), 1u);
-  // The unfinished join (its equality never chosen) is not repeated.
   EXPECT_EQ(ui.Messages()[0],
             "Repeat This Import: To repeat this import without a single question, run:\n"
             "brackwen --batch --overwrite --sqlite " +
-                (dir_ / "data/shop.db").string() +
-                " --map class=kind --map petal=flowers.petal --join visits.case_id=cases.id"
-                " --sql " +
-                sql + " " + (dir_ / "data/iris.names").string() + "\nThe statement is kept in " +
-                sql + ".\n");
+                (dir_ / "data/shop.db").string() + " --sql " + sql + " " +
+                (dir_ / "data/iris.names").string() + "\nThe statement is kept in " + sql + ".\n");
+
+  // Without an edited statement the answers are repeated, those given in advance first; the
+  // unfinished join (its equality never chosen) is not.
+  given.sql_text.reset();
+  ShowReplay(ui, options, in_advance, given, "brackwen", dir_.string());
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_NE(ui.Messages()[1].find(
+                " --map class=kind --map petal=flowers.petal --join visits.case_id=cases.id " +
+                (dir_ / "data/iris.names").string() + "\n"),
+            std::string::npos)
+      << ui.Messages()[1];
 }
 
 TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {
@@ -194,8 +204,7 @@ TEST_F(ShowReplayTest, AfterAFailureKeepsTheAnswersAndAsksTheRest) {
       {"the data file to replace and an edited statement",
        edited,
        {"Run It Again: To run it again with the same answers:\n"
-        "brackwen --overwrite --sqlite /data/shop.db --map class=flowers.kind --sql " +
-        sql + " " + names + "\nThe statement is kept in " + sql + ", where you can correct it.\n"}},
+        "brackwen --overwrite --sqlite /data/shop.db --sql " + sql + " " + names + "\nThe statement is kept in " + sql + ", where you can correct it.\n"}},
   };
   for (const auto& c : cases) {
     ScriptedUi ui;

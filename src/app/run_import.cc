@@ -17,6 +17,7 @@
 #include "extract/extraction.h"
 #include "namesfile/reader.h"
 #include "platform/platform.h"
+#include "query/given_names.h"
 #include "query/mapping.h"
 #include "query/select.h"
 
@@ -167,14 +168,21 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   CheckInterrupt(run.ui);
 
   SetStep(run, 2, false);
-  Catalog catalog;
-  ReadCatalog(run, odbc, catalog);
+  if (request.statement) {
+    result.statement = *request.statement;
+  } else {
+    Catalog catalog;
+    ReadCatalog(run, odbc, catalog);
+    CheckInterrupt(run.ui);
+    std::vector<int> given = CheckGivenNames(run, run.FileStem + ".names", result.attributes,
+                                             catalog, request.maps, request.joins);
+    ColumnMapping mapping;
+    MapAttributes(run, result.attributes, catalog, mapping, given);
+    CheckInterrupt(run.ui);
+    result.statement = BuildSelect(run, result.attributes, catalog, mapping, odbc.IdentifierQuote);
+  }
   CheckInterrupt(run.ui);
-  ColumnMapping mapping;
-  MapAttributes(run, result.attributes, catalog, mapping);
-  CheckInterrupt(run.ui);
-  result.statement = BuildSelect(run, result.attributes, catalog, mapping, odbc.IdentifierQuote);
-  CheckInterrupt(run.ui);
+  run.ui.QuestionsDone();
   if (request.dry_run) return result;
 
   run.PositionCount = 1;

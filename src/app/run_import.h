@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diag/run_state.h"
 #include "namesfile/attribute_table.h"
+#include "ui/option_answers.h"
 
 namespace brackwen {
 
@@ -18,6 +20,12 @@ struct ImportRequest {
   std::optional<std::string> connection;
   bool check_only = false;  // read the names file and stop
   bool dry_run = false;     // stop at the final statement, touching no data file
+  // Columns and joins given in advance (--map, --join): every name they give must exist. A --map
+  // decides its attribute's column, whatever the names would match.
+  std::vector<ColumnAnswer> maps;
+  std::vector<JoinAnswer> joins;
+  // A statement to run as it stands (--sql): no column is mapped and no statement is built.
+  std::optional<std::string> statement;
 };
 
 struct ImportResult {

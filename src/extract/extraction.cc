@@ -95,10 +95,22 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   // missing column is reported here, as a failed read without the driver's details.
   SQLSMALLINT result_columns = 0;
   if (!OdbcSucceeded(SQLNumResultCols(stmt.get(), &result_columns))) result_columns = SHRT_MAX;
+  const int count = table.AttributeCount();
+  // Result column j is written as attribute j: a statement of another width would shift or
+  // drop fields in every line.
+  if (result_columns != SHRT_MAX && result_columns != count) {
+    const auto counted = [](int n, const char* noun) {
+      return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+    };
+    run.ui.Tell("SQL Statement",
+                "The statement gives " + counted(result_columns, "column") + ", but " +
+                    run.FileStem + ".names has " + counted(count, "attribute") + ".",
+                Icon::kError);
+    throw FatalExit(1);
+  }
 
   run.PositionCount = 1;
   run.ui.ShowProgress(run.CurrentStep, 0, true);
-  const int count = table.AttributeCount();
   for (;;) {
     CheckInterrupt(run.ui);
     SQLRETURN rc = SQLFetch(stmt.get());

@@ -29,6 +29,7 @@ class ExtractionTest : public DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    run.FileStem = "shop";
     run.CurrentFilePath = "shop.data";
     path = (WorkDirectory() / "shop.data").string();
   }
@@ -251,23 +252,32 @@ TEST_P(ExtractionTest, EmptyResultWritesNothing) {
             std::vector<std::string>{"Finished!: 0 records/cases written to shop.data"});
 }
 
-TEST_P(ExtractionTest, MissingColumnEndsTheRunBeforeTheDriverIsAskedForIt) {
+// Result column j is written as attribute j, so a result of another width is refused before
+// its first row: fewer columns would leave fields out, more would be dropped unseen.
+TEST_P(ExtractionTest, ResultOfAnotherWidthIsRefusedBeforeTheFirstRow) {
   ASSERT_TRUE(Execute(
       {"CREATE TABLE shop (id INTEGER, c VARCHAR(10))", "INSERT INTO shop VALUES (1, 'x')"}));
-  Define("c.\nc: ignore.\nd: ignore.\n");
-  EXPECT_THROW(Extract("SELECT c FROM shop"), FatalExit);
-  EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{});
-  EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{"ODBC Error: Error while fetching results (SQLGetData)\n"
-                                     "(no details available)"});
-}
-
-TEST_P(ExtractionTest, StatementWithoutResultEndsTheRun) {
-  ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, c VARCHAR(10))"}));
-  Define("c.\nc: ignore.\n");
-  EXPECT_THROW(Extract("UPDATE shop SET c = 'y'"), FatalExit);
-  ASSERT_EQ(ui.Of("tell").size(), 1u);
-  EXPECT_TRUE(ui.Of("tell")[0].caption.starts_with("ODBC Error")) << ui.Messages()[0];
+  const struct {
+    const char* names;
+    const char* statement;
+    const char* message;
+  } cases[] = {
+      {"c.\nc: ignore.\nd: ignore.\n", "SELECT c FROM shop",
+       "SQL Statement: The statement gives 1 column, but shop.names has 2 attributes."},
+      {"c.\nc: ignore.\n", "SELECT id, c, c FROM shop",
+       "SQL Statement: The statement gives 3 columns, but shop.names has 1 attribute."},
+      {"c.\nc: ignore.\nd: ignore.\n", "UPDATE shop SET c = 'y'",
+       "SQL Statement: The statement gives 0 columns, but shop.names has 2 attributes."},
+  };
+  for (const auto& c : cases) {
+    CloseDataSource(odbc);
+    ui.events.clear();
+    table = AttributeTable();
+    Define(c.names);
+    EXPECT_THROW(Extract(c.statement), FatalExit) << c.statement;
+    EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message});
+  }
 }
 
 TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {

@@ -77,25 +77,30 @@ int ChooseColumn(RunState& run, const Catalog& catalog, int main_table, const st
   std::string SelectPrompt =
       "Select field" + std::string(catalog.TableCount() > 1 ? " [table]" : "") + " for " + name;
   std::string SelectTitle = name + " = ?";
-  Subject subject{.topic = Topic::kColumnChoice, .attribute = name};
+  Subject subject{.topic = Topic::kColumnChoice,
+                  .attribute = name,
+                  .main_table = main_table != 0 ? catalog.TableList[main_table] : ""};
   return AskColumn(run, catalog, CandidateList, SelectPrompt, SelectTitle, subject);
 }
 
 void MapAttributes(RunState& run, const AttributeTable& table, const Catalog& catalog,
-                   ColumnMapping& mapping) {
+                   ColumnMapping& mapping, const std::vector<int>& GivenColumn) {
   const int target = table.TargetAttribute;
   assert(target >= 1 && target <= table.AttributeCount());
   mapping.AttributeColumn.assign(table.AttributeCount() + 1, 0);
   mapping.MainTable = 0;
+  const auto choose = [&](int i) {
+    const int given = i < static_cast<int>(GivenColumn.size()) ? GivenColumn[i] : 0;
+    assert(given >= 0 && given <= catalog.ColumnCount());
+    return given != 0 ? given
+                      : ChooseColumn(run, catalog, mapping.MainTable, table[i].AttributeName);
+  };
 
-  int column = ChooseColumn(run, catalog, 0, table[target].AttributeName);
-  mapping.AttributeColumn[target] = column;
-  mapping.MainTable = catalog.ColumnTable[column];
+  mapping.AttributeColumn[target] = choose(target);
+  mapping.MainTable = catalog.ColumnTable[mapping.AttributeColumn[target]];
 
   for (int i = 1; i <= table.AttributeCount(); ++i) {
-    if (i == target) continue;
-    mapping.AttributeColumn[i] =
-        ChooseColumn(run, catalog, mapping.MainTable, table[i].AttributeName);
+    if (i != target) mapping.AttributeColumn[i] = choose(i);
   }
 }
 

@@ -42,10 +42,12 @@ int AskColumn(RunState& run, const Catalog& catalog, const std::vector<int>& Can
 // nothing matches. `main_table` 0 prefers no table.
 int ChooseColumn(RunState& run, const Catalog& catalog, int main_table, const std::string& name);
 
-// Gives every attribute a column, the target first, whose table becomes MainTable. Needs
+// Gives every attribute a column, the target first, whose table becomes MainTable. An attribute
+// with a column in `GivenColumn` (indexed like the attributes; 0, or no entry, for none) takes it
+// whatever the names say, without a question; the others are matched by name. Needs
 // TargetAttribute between 1 and AttributeCount. Ends the run (FatalExit) when the user stops.
 void MapAttributes(RunState& run, const AttributeTable& table, const Catalog& catalog,
-                   ColumnMapping& mapping);
+                   ColumnMapping& mapping, const std::vector<int>& GivenColumn = {});
 
 }  // namespace brackwen
 

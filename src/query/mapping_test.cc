@@ -181,5 +181,33 @@ TEST(MapAttributes, TargetFirstThenMainTableIsPreferred) {
   EXPECT_EQ(lists[1].lines.size(), 7u);
 }
 
+TEST(MapAttributes, GivenColumnsWinOverTheNames) {
+  ScriptedUi ui;
+  RunState run(ui);
+  Catalog catalog =
+      MakeCatalog({{"A", {"id", "class", "size"}}, {"B", {"id", "class", "size", "colour"}}});
+  AttributeTable attributes = MakeAttributes({"size", "colour", "class", "shade"}, 3);
+  // The target's table becomes MainTable, so "size" is settled in A; "colour" takes A.id over
+  // its one match; "shade", which matches nothing, needs no question.
+  ColumnMapping mapping;
+  MapAttributes(run, attributes, catalog, mapping, {0, 0, 1, 2, 7});
+  EXPECT_EQ(mapping.MainTable, 1);
+  EXPECT_EQ(mapping.AttributeColumn, (std::vector<int>{0, 3, 1, 2, 7}));
+  EXPECT_TRUE(ui.events.empty());
+}
+
+TEST(MapAttributes, QuestionsNameTheMainTable) {
+  ScriptedUi ui;
+  RunState run(ui);
+  Catalog catalog = MakeCatalog({{"A", {"x"}}, {"B", {"y"}}});
+  ui.choices = {Pick(1), Pick(0)};
+  ColumnMapping mapping;
+  MapAttributes(run, MakeAttributes({"p", "q"}, 2), catalog, mapping);
+  const auto lists = ui.Of("choose");
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[0].subject.main_table, "");  // the target's question: no main table yet
+  EXPECT_EQ(lists[1].subject.main_table, "B");
+}
+
 }  // namespace
 }  // namespace brackwen

@@ -14,8 +14,10 @@ struct TableJoin {
   int EqualColumn = 0;
 };
 
-// The two questions that give the current table its condition; both may end the run.
-TableJoin AskJoin(RunState& run, const Catalog& catalog, int current, int leading) {
+// The two questions that give the current table its condition; both may end the run. The
+// column of `attribute` brought the chain here.
+TableJoin AskJoin(RunState& run, const Catalog& catalog, int main_table,
+                  const std::string& attribute, int current, int leading) {
   TableJoin join;
   const std::string& table_name = catalog.TableList[current];
 
@@ -28,7 +30,11 @@ TableJoin AskJoin(RunState& run, const Catalog& catalog, int current, int leadin
       run, catalog, CandidateList,
       "Please choose the column in " + table_name + "\nto use as the key for " + leading_name,
       "Key for " + table_name + "?",
-      Subject{.topic = Topic::kKeyColumn, .table = table_name, .column = leading_name});
+      Subject{.topic = Topic::kKeyColumn,
+              .attribute = attribute,
+              .table = table_name,
+              .column = leading_name,
+              .main_table = catalog.TableList[main_table]});
 
   // Columns named like the key come first, the latest in ColumnList order at the top.
   const std::string& key_name = catalog.ColumnName[join.KeyColumn];
@@ -42,7 +48,11 @@ TableJoin AskJoin(RunState& run, const Catalog& catalog, int current, int leadin
   join.EqualColumn =
       AskColumn(run, catalog, CandidateList,
                 "Please choose the column that\nmust be equal to " + key_name, key_name + " = ?",
-                Subject{.topic = Topic::kEqualColumn, .table = table_name, .column = key_name});
+                Subject{.topic = Topic::kEqualColumn,
+                        .attribute = attribute,
+                        .table = table_name,
+                        .column = key_name,
+                        .main_table = catalog.TableList[main_table]});
   return join;
 }
 
@@ -58,10 +68,15 @@ std::string QuoteName(std::string_view name, char quote) {
   return out;
 }
 
-bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int table) {
+bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int table,
+                  const std::string& attribute) {
   const std::string& name = catalog.ColumnName[main_column];
   const std::string& table_name = catalog.TableList[table];
-  Subject subject{.topic = Topic::kKeyProposal, .table = table_name, .column = name};
+  Subject subject{.topic = Topic::kKeyProposal,
+                  .attribute = attribute,
+                  .table = table_name,
+                  .column = name,
+                  .main_table = catalog.TableOf(main_column)};
   subject.candidates = {{catalog.TableOf(main_column), name}, {table_name, name}};
   return run.ui.AskYesNo(subject, "User Input Needed",
                          "Can " + name + " be used as\nthe key column for " + table_name + "?",
@@ -93,6 +108,7 @@ std::string ComposeSelect(RunState& run, const AttributeTable& table, const Cata
     select_list += quoted(catalog.ColumnName[c]);
     TableUsed[t] = true;
     if (t == main_table || joined(t)) continue;
+    const std::string& attribute = table[i].AttributeName;
 
     // A column of t named exactly like a column of the main table is the likely key. Every
     // same-named column of t is offered for one main column before the answer counts.
@@ -101,7 +117,7 @@ std::string ComposeSelect(RunState& run, const AttributeTable& table, const Cata
       for (int b = 1; b <= catalog.ColumnCount(); ++b) {
         if (catalog.ColumnTable[b] != t || b == c) continue;
         if (catalog.ColumnName[b] != catalog.ColumnName[a]) continue;
-        if (AskKeyColumn(run, catalog, a, t)) TableJoins[t] = {b, a};
+        if (AskKeyColumn(run, catalog, a, t, attribute)) TableJoins[t] = {b, a};
       }
     }
 
@@ -111,7 +127,7 @@ std::string ComposeSelect(RunState& run, const AttributeTable& table, const Cata
     int current = t;
     int leading = c;
     while (current != main_table && !joined(current)) {
-      TableJoins[current] = AskJoin(run, catalog, current, leading);
+      TableJoins[current] = AskJoin(run, catalog, main_table, attribute, current, leading);
       leading = TableJoins[current].EqualColumn;
       current = catalog.ColumnTable[leading];
       TableUsed[current] = true;

@@ -18,8 +18,10 @@ namespace brackwen {
 std::string QuoteName(std::string_view name, char quote);
 
 // Whether the column of `table` named like `main_column` (a column of the main table) may serve as
-// the key for `table`, equal to `main_column`. True only for Yes.
-bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int table);
+// the key for `table`, equal to `main_column`; the column of `attribute` lies in `table`. True
+// only for Yes.
+bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int table,
+                  const std::string& attribute);
 
 // Writes the statement over the mapped columns: one result column per attribute, in attribute
 // order, from MainTable and every other table involved, with one equality condition per other

@@ -75,6 +75,10 @@ TEST_F(ComposeSelectTest, KeyAndEqualityQuestionsJoinTheOtherTable) {
   EXPECT_EQ(lists[1].subject.topic, Topic::kEqualColumn);
   EXPECT_EQ(lists[1].subject.table, "Visits");
   EXPECT_EQ(lists[1].subject.column, "CaseId");
+  for (const auto& list : lists) {
+    EXPECT_EQ(list.subject.attribute, "Weight");  // whose column brought Visits in
+    EXPECT_EQ(list.subject.main_table, "Cases");
+  }
   ASSERT_EQ(lists[1].subject.candidates.size(), 2u);
   EXPECT_EQ(lists[1].subject.candidates[0].table, "Cases");
   EXPECT_EQ(lists[1].subject.candidates[0].column, "Id");
@@ -98,6 +102,8 @@ TEST_F(ComposeSelectTest, DeclinedProposalsInIndexOrderThenOneChainPerTable) {
   EXPECT_EQ(asks[0].subject.topic, Topic::kKeyProposal);
   EXPECT_EQ(asks[0].subject.table, "O");
   EXPECT_EQ(asks[0].subject.column, "Code");
+  EXPECT_EQ(asks[0].subject.attribute, "v");
+  EXPECT_EQ(asks[0].subject.main_table, "M");
   ASSERT_EQ(asks[0].subject.candidates.size(), 2u);
   EXPECT_EQ(asks[0].subject.candidates[0].table, "M");
   EXPECT_EQ(asks[0].subject.candidates[1].table, "O");

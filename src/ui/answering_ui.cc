@@ -1,5 +1,7 @@
 #include "ui/answering_ui.h"
 
+#include <algorithm>
+
 #include "datasource/connection_string.h"
 #include "diag/fatal.h"
 
@@ -13,26 +15,19 @@ std::string CandidateText(const std::vector<ColumnRef>& candidates) {
   return text;
 }
 
-// The line of `candidates` that `column_text` names: TABLE.COLUMN when such a column exists,
-// else the whole text as a column name, which must then be unique.
-std::optional<std::size_t> FindCandidate(const std::vector<ColumnRef>& candidates,
-                                         const std::string& column_text) {
-  std::size_t point = column_text.find('.');
-  if (point != std::string::npos) {
-    std::string table = column_text.substr(0, point);
-    std::string column = column_text.substr(point + 1);
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-      if (candidates[i].table == table && candidates[i].column == column) return i;
-    }
-  }
-  std::optional<std::size_t> found;
+// The candidates on one line, each table named once before its run of columns:
+// "customers: name, city; orders: note".
+std::string CompactCandidates(const std::vector<ColumnRef>& candidates) {
+  std::string text;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (candidates[i].column == column_text) {
-      if (found) return std::nullopt;  // the same name in several tables: ambiguous
-      found = i;
+    if (i == 0 || candidates[i].table != candidates[i - 1].table) {
+      text += (i == 0 ? "" : "; ") + candidates[i].table + ": ";
+    } else {
+      text += ", ";
     }
+    text += candidates[i].column;
   }
-  return found;
+  return text;
 }
 
 std::optional<std::size_t> FindColumn(const std::vector<ColumnRef>& candidates,
@@ -45,11 +40,72 @@ std::optional<std::size_t> FindColumn(const std::vector<ColumnRef>& candidates,
 
 }  // namespace
 
-const JoinAnswer* AnsweringUi::JoinFor(const std::string& table) const {
-  for (const JoinAnswer& join : answers_.joins) {
-    if (join.table == table) return &join;
+const JoinAnswer* AnsweringUi::JoinFor(const std::string& table) {
+  for (std::size_t i = 0; i < answers_.joins.size(); ++i) {
+    if (answers_.joins[i].table != table) continue;
+    join_used_[i] = true;
+    return &answers_.joins[i];
   }
   return nullptr;
+}
+
+Choice AnsweringUi::Provisional(const Subject& subject, const std::string& preferred_table) {
+  if (subject.candidates.empty()) RefuseMissing(true);
+  for (std::size_t i = 0; i < subject.candidates.size(); ++i) {
+    if (subject.candidates[i].table == preferred_table) return {Choice::kChosen, i};
+  }
+  return {Choice::kChosen, 0};
+}
+
+std::string AnsweringUi::UnusedJoins() const {
+  std::string text;
+  for (std::size_t i = 0; i < answers_.joins.size(); ++i) {
+    if (join_used_[i]) continue;
+    const JoinAnswer& join = answers_.joins[i];
+    text += JoinOption(join) + ": this import never joins table " + join.table +
+            " to another table, so the option has no use.\n";
+  }
+  return text;
+}
+
+void AnsweringUi::RefuseMissing(bool stopped_early) {
+  std::string text = "The import needs answers that no option gives. Add:";
+  for (std::size_t i = 0; i < missing_.size(); ++i) {
+    const Missing& m = missing_[i];
+    text += "\n  " + m.option + "\n      " + m.purpose;
+    if (m.candidates.empty()) {
+      text += ", but none is offered";
+    } else if (i > 0 && m.candidates == missing_[i - 1].candidates) {
+      text += ", one of the same";  // attributes that match nothing are offered every column
+    } else {
+      text += ", one of " + CompactCandidates(m.candidates);
+    }
+  }
+  text += "\n";
+  if (stopped_early) {
+    text += "The run could not go on past the last question, so more may be needed.\n";
+  } else if (guessed_target_) {
+    text += "Which tables need a --join depends on the column of the target attribute `" +
+            *guessed_target_ + "': run again with its --map to find out.\n";
+  } else if (!guessed_attributes_.empty()) {
+    text += "A column chosen outside table " + main_table_ +
+            " may need a --join for its table as well.\n";
+  }
+  // Whether a --join is used can only be told once every column is known.
+  if (!stopped_early && guessed_attributes_.empty()) text += UnusedJoins();
+  text.pop_back();
+  front_.Tell("Unattended Run", text, Icon::kError);
+  throw FatalExit(1);
+}
+
+void AnsweringUi::QuestionsDone() {
+  ShowPendingPrompt();
+  if (!missing_.empty()) RefuseMissing(false);
+  std::string unused = UnusedJoins();
+  if (unused.empty()) return;
+  unused.pop_back();
+  front_.Tell("Command Line", unused, Icon::kError);
+  throw FatalExit(2);
 }
 
 void AnsweringUi::Refuse(std::string text, const Subject& subject) {
@@ -80,9 +136,6 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
                subject.candidates[0].table == join->other_table &&
                subject.candidates[0].column == join->other_column;
       }
-      break;
-    case Topic::kSeeStatement:
-      if (answers_.sql_text) return true;
       break;
     default:
       break;
@@ -128,18 +181,18 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
   pending_prompt_.reset();
   switch (subject.topic) {
     case Topic::kColumnChoice:
-      for (const ColumnAnswer& map : answers_.maps) {
-        if (map.attribute != subject.attribute) continue;
-        if (auto at = FindCandidate(subject.candidates, map.column_text)) {
-          return {Choice::kChosen, *at};
-        }
-        Refuse("--map " + map.attribute + "=" + map.column_text +
-                   " names no single column that attribute `" + subject.attribute + "' can take.",
-               subject);
-      }
+      // A --map never comes here: the mapping takes it before it would ask.
       if (batch_) {
-        Unanswered("No column chosen for attribute `" + subject.attribute + "'.",
-                   "--map " + subject.attribute + "=COLUMN", subject);
+        missing_.push_back({MapOption({subject.attribute, "COLUMN"}),
+                            "the column of attribute `" + subject.attribute + "'",
+                            subject.candidates});
+        guessed_attributes_.push_back(subject.attribute);
+        if (subject.main_table.empty()) {
+          guessed_target_ = subject.attribute;
+        } else {
+          main_table_ = subject.main_table;
+        }
+        return Provisional(subject, subject.main_table);
       }
       break;
     case Topic::kKeyColumn:
@@ -151,12 +204,9 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
                 : FindColumn(subject.candidates, join->other_table, join->other_column);
         if (at) return {Choice::kChosen, *at};
         const bool key = subject.topic == Topic::kKeyColumn;
-        Refuse("--join " + join->table + "." + join->key + "=" + join->other_table + "." +
-                   join->other_column + ": " +
+        Refuse(JoinOption(*join) + ": " +
                    (key ? join->table + "." + join->key +
-                              " is not among the columns offered as "
-                              "the key of " +
-                              subject.table
+                              " is not among the columns offered as the key of " + subject.table
                         : join->other_table + "." + join->other_column +
                               " is not among the columns offered to equal " + subject.table + "." +
                               subject.column) +
@@ -164,8 +214,16 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
                subject);
       }
       if (batch_) {
-        Unanswered("No key column given to join table " + subject.table + ".",
-                   "--join " + subject.table + ".KEY=OTHER.COLUMN", subject);
+        // The equality question belongs to the same --join as the key question before it. A
+        // join that a provisional column brought in may not be needed at all, so it is left out.
+        const bool guessed =
+            guessed_target_ || std::find(guessed_attributes_.begin(), guessed_attributes_.end(),
+                                         subject.attribute) != guessed_attributes_.end();
+        if (subject.topic == Topic::kKeyColumn && !guessed) {
+          missing_.push_back({"--join " + ShellQuote(subject.table + ".KEY=OTHER.COLUMN"),
+                              "the key of table " + subject.table, subject.candidates});
+        }
+        return Provisional(subject, subject.main_table);
       }
       break;
     default:
@@ -199,7 +257,6 @@ void AnsweringUi::Record(const Subject& subject, const std::vector<std::string>&
 std::optional<std::string> AnsweringUi::EditText(const Subject& subject, std::string_view title,
                                                  std::string_view text, std::size_t limit) {
   ShowPendingPrompt();
-  if (subject.topic == Topic::kEditStatement && answers_.sql_text) return answers_.sql_text;
   if (batch_) Unanswered(std::string(title) + ": an edited text is needed.", "--sql FILE", subject);
   std::optional<std::string> edited = front_.EditText(subject, title, text, limit);
   if (subject.topic == Topic::kEditStatement && edited) given_.sql_text = edited;

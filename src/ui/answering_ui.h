@@ -1,6 +1,8 @@
 // Answers the questions that command-line options answer, and hands the rest to the front end
-// behind it. In batch mode there is no one to hand them to: a question that no option answers
-// ends the run with a message that names the option to add.
+// behind it. In batch mode there is no one to hand them to: a column or join question that no
+// option answers is noted and given a provisional answer, so that the questions after it come to
+// light too, and the run ends before anything is written with one message that names every
+// option to add (QuestionsDone). Any other question that no option answers ends the run at once.
 #ifndef BRACKWEN_UI_ANSWERING_UI_H_
 #define BRACKWEN_UI_ANSWERING_UI_H_
 
@@ -8,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "ui/option_answers.h"
 #include "ui/ui.h"
 
 namespace brackwen {
@@ -32,7 +34,10 @@ class AnsweringUi : public Ui {
   // `front` shows messages and asks what no answer covers; it must outlive this object.
   // With `batch`, `front` is only used to show things.
   AnsweringUi(Answers answers, Ui& front, bool batch)
-      : answers_(std::move(answers)), front_(front), batch_(batch) {}
+      : answers_(std::move(answers)),
+        join_used_(answers_.joins.size(), false),
+        front_(front),
+        batch_(batch) {}
 
   // What the user answered at the front end during this run (not what was given in advance).
   const Answers& given() const { return given_; }
@@ -53,10 +58,29 @@ class AnsweringUi : public Ui {
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
   std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known) override;
+  // Ends the run when an unattended run lacked answers (status 1), or when a --join was never
+  // asked for because its table is not joined (a usage error, status 2).
+  void QuestionsDone() override;
   void Close() override;
 
  private:
-  const JoinAnswer* JoinFor(const std::string& table) const;
+  // An answer that an unattended run lacks.
+  struct Missing {
+    std::string option;                 // the option to add, quoted for the shell
+    std::string purpose;                // what it gives: "the key of table visits"
+    std::vector<ColumnRef> candidates;  // what the question offered
+  };
+
+  // The --join for `table`, if any; marks it used.
+  const JoinAnswer* JoinFor(const std::string& table);
+  // Unattended: the line to go on with in place of an answer, one of `preferred_table` where the
+  // list has one. A list without lines leaves no way on: the run ends naming what is missing.
+  Choice Provisional(const Subject& subject, const std::string& preferred_table);
+  // Shows every missing answer (and, once every column is known, every --join not used), and
+  // throws FatalExit(1).
+  [[noreturn]] void RefuseMissing(bool stopped_early);
+  // The --join options that no question asked for, one line each.
+  std::string UnusedJoins() const;
   // Shows `text` and the candidates of `subject`, and throws FatalExit.
   [[noreturn]] void Refuse(std::string text, const Subject& subject);
   // Shows why the run cannot go on unattended and throws FatalExit.
@@ -68,7 +92,13 @@ class AnsweringUi : public Ui {
   void ShowPendingPrompt();
 
   Answers answers_;
+  std::vector<bool> join_used_;  // one flag per answers_.joins
   std::optional<std::string> pending_prompt_;
+  std::vector<Missing> missing_;
+  // Attributes whose column is provisional; the target's, if it is among them.
+  std::vector<std::string> guessed_attributes_;
+  std::optional<std::string> guessed_target_;
+  std::string main_table_;  // the main table as the questions named it
   Answers given_;
   Ui& front_;
   bool batch_;

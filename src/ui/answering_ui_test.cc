@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "diag/fatal.h"
 #include "ui/scripted_ui.h"
 
@@ -14,57 +16,122 @@ Subject ColumnQuestion(const std::string& attribute) {
           .candidates = {{"orders", "price"}, {"items", "price"}, {"items", "price.net"}}};
 }
 
-TEST(AnsweringUi, MapNamesAColumnOrATableColumn) {
-  const struct {
-    const char* map;
-    std::size_t index;
-  } cases[] = {
-      {"items.price", 1},
-      {"orders.price", 0},
-      {"price.net", 2},  // no table "price": the whole text is the column
-      {"items.price.net", 2},
-  };
-  for (const auto& c : cases) {
-    ScriptedUi front;
-    Answers answers;
-    answers.maps = {{"cost", c.map}};
-    AnsweringUi ui(answers, front, true);
-    Choice choice = ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
-    EXPECT_EQ(choice.kind, Choice::kChosen) << c.map;
-    EXPECT_EQ(choice.index, c.index) << c.map;
-    EXPECT_TRUE(front.events.empty());
+int StatusOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const FatalExit& e) {
+    return e.status();
   }
+  return 0;
 }
 
-TEST(AnsweringUi, MapThatNamesNoCandidateListsThem) {
-  for (const char* map : {"price", "total", "shop.price"}) {  // "price" is in two tables
-    ScriptedUi front;
-    Answers answers;
-    answers.maps = {{"cost", map}};
-    AnsweringUi ui(answers, front, false);
-    EXPECT_THROW(ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"}), FatalExit);
-    ASSERT_EQ(front.events.size(), 1u);
-    EXPECT_EQ(front.events[0].text,
-              std::string("--map cost=") + map +
-                  " names no single column that attribute `cost' can take.\n"
-                  "The candidates are:\n  orders.price\n  items.price\n  items.price.net");
-  }
-}
-
-TEST(AnsweringUi, BatchNamesTheOptionThatWouldAnswer) {
+// Unattended, each column and join question without an answer is noted and answered
+// provisionally, so that the questions after it are found too; the run ends before anything is
+// written, naming every option to add.
+TEST(AnsweringUi, BatchListsEveryMissingAnswerAtTheEnd) {
   ScriptedUi front;
   AnsweringUi ui(Answers{}, front, true);
-  EXPECT_THROW(ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"}), FatalExit);
-  EXPECT_EQ(front.events.at(0).caption, "Unattended Run");
-  EXPECT_EQ(front.events.at(0).text,
-            "No column chosen for attribute `cost'.\nAdd --map cost=COLUMN to answer it.\n"
-            "The candidates are:\n  orders.price\n  items.price\n  items.price.net");
+  Subject birth = ColumnQuestion("birth date");
+  birth.main_table = "items";
+  ui.Tell("User Input Needed", "Select field [table] for birth date", Icon::kWarning);
+  // The provisional column keeps to the main table, where it needs no join.
+  EXPECT_EQ(ui.ChooseItem(birth, "birth date = ?", {"a", "b", "c"}).index, 1u);
+  Subject size = ColumnQuestion("size");
+  size.main_table = "items";
+  EXPECT_EQ(ui.ChooseItem(size, "size = ?", {"a", "b", "c"}).index, 1u);
 
-  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .column = "weight"};
-  EXPECT_THROW(ui.ChooseItem(key, "Key for visits?", {}), FatalExit);
-  EXPECT_EQ(front.events.at(1).text,
-            "No key column given to join table visits.\n"
-            "Add --join visits.KEY=OTHER.COLUMN to answer it.");
+  Subject key{.topic = Topic::kKeyColumn,
+              .attribute = "weight",
+              .table = "visits",
+              .column = "weight",
+              .main_table = "items",
+              .candidates = {{"visits", "visit_id"}, {"visits", "case id"}}};
+  EXPECT_EQ(ui.ChooseItem(key, "Key for visits?", {"x", "y"}).kind, Choice::kChosen);
+  Subject equal{.topic = Topic::kEqualColumn,
+                .attribute = "weight",
+                .table = "visits",
+                .column = "visit_id",
+                .main_table = "items",
+                .candidates = {{"orders", "id"}, {"items", "id"}}};
+  // The chain ends in the main table rather than raise questions of its own.
+  EXPECT_EQ(ui.ChooseItem(equal, "visit_id = ?", {"x", "y"}).index, 1u);
+  // A join that only a provisional column brought in is not listed.
+  Subject guessed_key = key;
+  guessed_key.attribute = "size";
+  guessed_key.table = "orders";
+  ui.ChooseItem(guessed_key, "Key for orders?", {"x", "y"});
+  EXPECT_TRUE(front.events.empty());
+
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --map 'birth date=COLUMN'\n"
+                "      the column of attribute `birth date', one of orders: price; "
+                "items: price, price.net\n"
+                "  --map size=COLUMN\n"
+                "      the column of attribute `size', one of the same\n"
+                "  --join visits.KEY=OTHER.COLUMN\n"
+                "      the key of table visits, one of visits: visit_id, case id\n"
+                "A column chosen outside table items may need a --join for its table as well."});
+}
+
+TEST(AnsweringUi, BatchWithoutTheTargetsColumnCannotKnowTheJoins) {
+  ScriptedUi front;
+  AnsweringUi ui(Answers{}, front, true);
+  EXPECT_EQ(ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"}).index, 0u);
+  Subject key{.topic = Topic::kKeyColumn,
+              .attribute = "weight",
+              .table = "visits",
+              .main_table = "orders",
+              .candidates = {{"visits", "visit_id"}}};
+  ui.ChooseItem(key, "Key for visits?", {"visit_id"});
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --map cost=COLUMN\n"
+                "      the column of attribute `cost', one of orders: price; items: price, "
+                "price.net\n"
+                "Which tables need a --join depends on the column of the target attribute "
+                "`cost': run again with its --map to find out."});
+}
+
+TEST(AnsweringUi, BatchStopsWhereAQuestionOffersNothing) {
+  ScriptedUi front;
+  AnsweringUi ui(Answers{}, front, true);
+  Subject key{.topic = Topic::kKeyColumn, .attribute = "w", .table = "visits", .column = "w"};
+  EXPECT_EQ(StatusOf([&] { ui.ChooseItem(key, "Key for visits?", {}); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --join visits.KEY=OTHER.COLUMN\n"
+                "      the key of table visits, but none is offered\n"
+                "The run could not go on past the last question, so more may be needed."});
+}
+
+TEST(AnsweringUi, JoinThatNoQuestionNeedsIsAUsageError) {
+  Answers answers;
+  answers.joins = {{"visits", "case_id", "cases", "id"}, {"items", "id", "cases", "item_id"}};
+  Subject key{.topic = Topic::kKeyColumn,
+              .table = "visits",
+              .candidates = {{"visits", "visit_id"}, {"visits", "case_id"}}};
+  for (bool batch : {false, true}) {
+    ScriptedUi front;
+    AnsweringUi ui(answers, front, batch);
+    EXPECT_EQ(ui.ChooseItem(key, "Key for visits?", {"x", "y"}).index, 1u);
+    EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 2);
+    EXPECT_EQ(front.Messages(),
+              std::vector<std::string>{
+                  "Command Line: --join items.id=cases.item_id: this import never joins table "
+                  "items to another table, so the option has no use."});
+  }
+  ScriptedUi front;
+  AnsweringUi ui(answers, front, true);
+  ui.ChooseItem(key, "Key for visits?", {"x", "y"});
+  ui.AskYesNo({.topic = Topic::kKeyProposal, .table = "items"}, "User Input Needed", "?",
+              Icon::kNone);
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 0);
 }
 
 TEST(AnsweringUi, JoinAnswersProposalKeyAndEquality) {
@@ -110,10 +177,11 @@ TEST(AnsweringUi, PromptOfAListIsShownOnlyWhenTheUserMustAnswer) {
   ScriptedUi front;
   front.choices = {{Choice::kChosen, 0}};
   Answers answers;
-  answers.maps = {{"cost", "orders.price"}};
+  answers.joins = {{"visits", "case_id", "cases", "id"}};
   AnsweringUi ui(answers, front, false);
-  ui.Tell("User Input Needed", "Select field [table] for cost", Icon::kWarning);
-  ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
+  ui.Tell("User Input Needed", "Please choose the column in visits", Icon::kWarning);
+  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .candidates = {{"visits", "case_id"}}};
+  ui.ChooseItem(key, "Key for visits?", {"case_id"});
   EXPECT_TRUE(front.events.empty());
 
   ui.Tell("User Input Needed", "Select field [table] for size", Icon::kWarning);

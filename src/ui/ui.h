@@ -38,13 +38,19 @@ enum class Topic {
 struct ColumnRef {
   std::string table;
   std::string column;
+  bool operator==(const ColumnRef&) const = default;
 };
 
 struct Subject {
   Topic topic = Topic::kOther;
-  std::string attribute;  // kColumnChoice, kStopSelecting
-  std::string table;      // kKeyProposal, kKeyColumn, kEqualColumn
-  std::string column;     // see Topic
+  // kColumnChoice, kStopSelecting; for kKeyProposal, kKeyColumn and kEqualColumn the attribute
+  // whose column brought `table` into the statement.
+  std::string attribute;
+  std::string table;   // kKeyProposal, kKeyColumn, kEqualColumn
+  std::string column;  // see Topic
+  // kColumnChoice and the key questions: the table that holds the target attribute's column,
+  // which the statement starts from; empty while the target attribute is mapped.
+  std::string main_table;
   // For list questions: the columns behind the lines, in the same order as the lines.
   std::vector<ColumnRef> candidates;
 };
@@ -105,6 +111,11 @@ class Ui {
   // A connection string for the data source, or nothing when the user cancels. The default
   // offers `known` and a typed connection string or an SQLite file through the operations above.
   virtual std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known);
+
+  // Every question that decides the statement has been asked, and nothing is written yet. A
+  // front end that went on with provisional answers, because nobody could give them, ends the
+  // run here (FatalExit) and names what is missing.
+  virtual void QuestionsDone() {}
 
   // The import is over; the front end closes its window.
   virtual void Close() = 0;

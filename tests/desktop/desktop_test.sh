@@ -158,7 +158,7 @@ case_data_source_dialog() {
   # the end; what it leaves allocated then shows as leaks without a name to suppress them by.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
   printf 'SELECT "weight", "colour" FROM "items" WHERE "item_id" = 2' >"$work/items.sql"
-  start_gui "$work/data" --overwrite --map mass=weight --sql "$work/items.sql" items.names
+  start_gui "$work/data" --overwrite --sql "$work/items.sql" items.names
   local dialog
   dialog=$(window 'Select Data Source')
   xdotool mousemove --window "$dialog" 60 44 click --repeat 2 --delay 120 1

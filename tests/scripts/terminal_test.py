@@ -331,9 +331,8 @@ class Prompts(Fixture):
         sql = os.path.join(self.data, "iris.edited.sql")
         self.assertIn(b"SELECT nonsense FROM flowers;", self.read(sql))
         line = self.replay_line(shown)
-        self.assertEqual(line, " ".join([
-            BRACKWEN, "--sqlite", self.db, "--map", "class=flowers.class",
-            "--join", "measures.flower_id=flowers.id", "--sql", sql, self.names]))
+        # The statement runs as it stands, so the answers that built it are not repeated.
+        self.assertEqual(line, " ".join([BRACKWEN, "--sqlite", self.db, "--sql", sql, self.names]))
         self.assertFalse(os.path.exists(self.data_file))
         # Corrected in its file, the statement runs with the same answers and nothing asked.
         self.write(sql, 'SELECT "flowers"."sepal_length", "measures"."weight", '

@@ -1,0 +1,191 @@
+#include "query/given_names.h"
+
+#include <algorithm>
+
+#include "diag/fatal.h"
+
+namespace brackwen {
+namespace {
+
+unsigned char Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// Edits that turn `a` into `b`: insertions, deletions, changes and swaps of two neighbours, with
+// "a".."z" folded to capitals.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = Fold(a[i - 1]) == Fold(b[j - 1]);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && Fold(a[i - 1]) == Fold(b[j - 2]) && Fold(a[i - 2]) == Fold(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string DidYouMean(const std::optional<std::string>& near) {
+  return near ? " (did you mean `" + *near + "'?)" : "";
+}
+
+int FindTable(const Catalog& catalog, std::string_view name) {
+  for (int t = 1; t <= catalog.TableCount(); ++t) {
+    if (catalog.TableList[t] == name) return t;
+  }
+  return 0;
+}
+
+int FindColumnIn(const Catalog& catalog, int table, std::string_view name) {
+  for (int k = 1; k <= catalog.ColumnCount(); ++k) {
+    if (catalog.ColumnTable[k] == table && catalog.ColumnName[k] == name) return k;
+  }
+  return 0;
+}
+
+// The column closest to `name` as TABLE.COLUMN, among the columns of `table` (0: of every table).
+std::optional<std::string> ClosestColumn(const Catalog& catalog, int table, std::string_view name) {
+  std::vector<std::string> names;
+  std::vector<int> columns;
+  for (int k = 1; k <= catalog.ColumnCount(); ++k) {
+    if (table != 0 && catalog.ColumnTable[k] != table) continue;
+    names.push_back(catalog.ColumnName[k]);
+    columns.push_back(k);
+  }
+  std::optional<std::size_t> near = ClosestName(name, names);
+  if (!near) return std::nullopt;
+  return catalog.TableOf(columns[*near]) + "." + names[*near];
+}
+
+std::string NoTable(const Catalog& catalog, const std::string& name) {
+  std::vector<std::string> tables(catalog.TableList.begin() + 1, catalog.TableList.end());
+  std::optional<std::size_t> near = ClosestName(name, tables);
+  return "no table `" + name + "' in the data source" +
+         DidYouMean(near ? std::optional(tables[*near]) : std::nullopt);
+}
+
+// A column that the table lacks; the nearest one is looked for in the table, then everywhere.
+std::string NoColumnIn(const Catalog& catalog, int table, const std::string& name) {
+  std::optional<std::string> near = ClosestColumn(catalog, table, name);
+  if (!near) near = ClosestColumn(catalog, 0, name);
+  return "no column `" + name + "' in table " + catalog.TableList[table] + DidYouMean(near);
+}
+
+// The column that the text of a --map names, or 0 with the reason in `problem`.
+int MapColumn(const Catalog& catalog, const std::string& text, std::string& problem) {
+  const std::size_t point = text.find('.');
+  int table = 0;
+  if (point != std::string::npos) {
+    table = FindTable(catalog, text.substr(0, point));
+    if (table != 0) {
+      if (int column = FindColumnIn(catalog, table, text.substr(point + 1))) return column;
+    }
+  }
+  std::vector<int> named;
+  for (int k = 1; k <= catalog.ColumnCount(); ++k) {
+    if (catalog.ColumnName[k] == text) named.push_back(k);
+  }
+  if (named.size() == 1) return named[0];
+  if (named.size() > 1) {
+    problem = "the column `" + text + "' is in several tables (";
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      problem += (i == 0 ? "" : ", ") + catalog.TableOf(named[i]);
+    }
+    problem += "): write TABLE.COLUMN";
+  } else if (table != 0) {
+    problem = NoColumnIn(catalog, table, text.substr(point + 1));
+  } else if (point != std::string::npos) {
+    problem = NoTable(catalog, text.substr(0, point));
+  } else {
+    problem =
+        "no column `" + text + "' in the data source" + DidYouMean(ClosestColumn(catalog, 0, text));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::size_t> ClosestName(std::string_view name,
+                                       const std::vector<std::string>& names) {
+  const std::size_t limit = std::max<std::size_t>(1, name.size() / 3);
+  std::optional<std::size_t> best;
+  std::size_t best_distance = limit + 1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::size_t distance = EditDistance(name, names[i]);
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
+                                 const AttributeTable& table, const Catalog& catalog,
+                                 const std::vector<ColumnAnswer>& maps,
+                                 const std::vector<JoinAnswer>& joins) {
+  std::vector<std::string> problems;
+  std::vector<int> GivenColumn(table.AttributeCount() + 1, 0);
+
+  std::vector<std::string> attributes;
+  for (int i = 1; i <= table.AttributeCount(); ++i) attributes.push_back(table[i].AttributeName);
+  std::vector<const ColumnAnswer*> first_map(table.AttributeCount() + 1, nullptr);
+  for (const ColumnAnswer& map : maps) {
+    const std::string option = MapOption(map);
+    const int attribute = FindAttribute(table, map.attribute);
+    if (attribute == 0) {
+      std::optional<std::size_t> near = ClosestName(map.attribute, attributes);
+      problems.push_back(option + ": no attribute `" + map.attribute + "' in " + names_file +
+                         DidYouMean(near ? std::optional(attributes[*near]) : std::nullopt));
+    } else if (first_map[attribute] != nullptr) {
+      problems.push_back(option + ": attribute `" + map.attribute + "' is already mapped by " +
+                         MapOption(*first_map[attribute]));
+      continue;
+    } else {
+      first_map[attribute] = &map;
+    }
+    std::string problem;
+    const int column = MapColumn(catalog, map.column_text, problem);
+    if (column == 0) problems.push_back(option + ": " + problem);
+    if (attribute != 0) GivenColumn[attribute] = column;
+  }
+
+  std::vector<const JoinAnswer*> first_join(catalog.TableCount() + 1, nullptr);
+  for (const JoinAnswer& join : joins) {
+    const std::string option = JoinOption(join);
+    const int joined = FindTable(catalog, join.table);
+    const int other = FindTable(catalog, join.other_table);
+    if (joined == 0) {
+      problems.push_back(option + ": " + NoTable(catalog, join.table));
+    } else if (first_join[joined] != nullptr) {
+      problems.push_back(option + ": table " + join.table + " is already joined by " +
+                         JoinOption(*first_join[joined]));
+      continue;
+    } else {
+      first_join[joined] = &join;
+      if (FindColumnIn(catalog, joined, join.key) == 0) {
+        problems.push_back(option + ": " + NoColumnIn(catalog, joined, join.key));
+      }
+    }
+    if (other == 0) {
+      problems.push_back(option + ": " + NoTable(catalog, join.other_table));
+    } else if (FindColumnIn(catalog, other, join.other_column) == 0) {
+      problems.push_back(option + ": " + NoColumnIn(catalog, other, join.other_column));
+    }
+    if (joined != 0 && joined == other) {
+      problems.push_back(option + ": a table cannot be joined to itself");
+    }
+  }
+
+  if (!problems.empty()) {
+    std::string text;
+    for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
+    run.ui.Tell("Command Line", text, Icon::kError);
+    throw FatalExit(2);
+  }
+  return GivenColumn;
+}
+
+}  // namespace brackwen

@@ -1,0 +1,40 @@
+// The names that --map and --join give, checked against the names file and the catalog before
+// anything is asked.
+#ifndef BRACKWEN_QUERY_GIVEN_NAMES_H_
+#define BRACKWEN_QUERY_GIVEN_NAMES_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datasource/catalog.h"
+#include "diag/run_state.h"
+#include "namesfile/attribute_table.h"
+#include "ui/option_answers.h"
+
+namespace brackwen {
+
+// The position in `names` of the name closest to `name`: the first that differs at most in the
+// case of "a".."z", else the first at the smallest edit distance (a swap of two neighbours
+// counting as one edit), provided that distance is small for the length of `name`. Nothing when
+// no name is close.
+std::optional<std::size_t> ClosestName(std::string_view name,
+                                       const std::vector<std::string>& names);
+
+// Checks every attribute, table and column that `maps` and `joins` name, and returns
+// GivenColumn[0..AttributeCount]: the ColumnList index that a --map gives each attribute, 0 where
+// none does. The column of a --map is TABLE.COLUMN when that table has that column, else the
+// whole text as a column name, which must then be in one table only. A name that does not exist
+// (with the nearest existing name where one is close), an attribute or a table given twice, and a
+// table joined to itself are usage errors: one "Command Line" box lists them all, and the run ends
+// with FatalExit(2). `names_file` is the names file's name as messages show it.
+std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
+                                 const AttributeTable& table, const Catalog& catalog,
+                                 const std::vector<ColumnAnswer>& maps,
+                                 const std::vector<JoinAnswer>& joins);
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_QUERY_GIVEN_NAMES_H_
