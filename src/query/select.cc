@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "query/editor.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -24,11 +25,12 @@ TableJoin AskJoin(RunState& run, const Catalog& catalog, int current, int leadin
     if (catalog.ColumnTable[k] == current && k != leading) CandidateList.push_back(k);
   }
   const std::string& leading_name = catalog.ColumnName[leading];
-  join.KeyColumn = AskColumn(
-      run, catalog, CandidateList,
-      "Please choose the column in " + table_name + "\nto use as the key for " + leading_name,
-      "Key for " + table_name + "?",
-      Subject{.topic = Topic::kKeyColumn, .table = table_name, .column = leading_name});
+  join.KeyColumn =
+      AskColumn(run, catalog, CandidateList,
+                "Please choose the column in " + VisibleText(table_name) +
+                    "\nto use as the key for " + VisibleText(leading_name),
+                "Key for " + VisibleText(table_name) + "?",
+                Subject{.topic = Topic::kKeyColumn, .table = table_name, .column = leading_name});
 
   // Columns named like the key come first, the latest in ColumnList order at the top.
   const std::string& key_name = catalog.ColumnName[join.KeyColumn];
@@ -41,7 +43,8 @@ TableJoin AskJoin(RunState& run, const Catalog& catalog, int current, int leadin
   CandidateList.insert(CandidateList.begin(), same_named.rbegin(), same_named.rend());
   join.EqualColumn =
       AskColumn(run, catalog, CandidateList,
-                "Please choose the column that\nmust be equal to " + key_name, key_name + " = ?",
+                "Please choose the column that\nmust be equal to " + VisibleText(key_name),
+                VisibleText(key_name) + " = ?",
                 Subject{.topic = Topic::kEqualColumn, .table = table_name, .column = key_name});
   return join;
 }
@@ -64,7 +67,8 @@ bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int ta
   Subject subject{.topic = Topic::kKeyProposal, .table = table_name, .column = name};
   subject.candidates = {{catalog.TableOf(main_column), name}, {table_name, name}};
   return run.ui.AskYesNo(subject, "User Input Needed",
-                         "Can " + name + " be used as\nthe key column for " + table_name + "?",
+                         "Can " + VisibleText(name) + " be used as\nthe key column for " +
+                             VisibleText(table_name) + "?",
                          Icon::kNone);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/answering_ui.h"
 
 #include "diag/fatal.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -53,7 +54,8 @@ const JoinAnswer* AnsweringUi::JoinFor(const std::string& table) const {
 
 void AnsweringUi::Refuse(std::string text, const Subject& subject) {
   if (!subject.candidates.empty()) text += "\n" + CandidateText(subject.candidates);
-  front_.Tell("Unattended Run", text, Icon::kError);
+  // The names in it come from the names file and the database.
+  front_.Tell("Unattended Run", VisibleLines(text), Icon::kError);
   throw FatalExit(1);
 }
 
