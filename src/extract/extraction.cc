@@ -165,24 +165,41 @@ struct ValueTally {
 
   explicit ValueTally(int attributes) : bad(attributes + 1) {}
 
-  static void Note(Count& count, int attribute, long record) {
-    if (count.values++ == 0) {
-      count.first_record = record;
-      count.first_attribute = attribute;
-    }
-  }
   void NoteBad(int attribute, long record) {
-    Note(bad[attribute], attribute, record);
+    Count& count = bad[attribute];
+    if (count.values++ == 0) count.first_record = record;
     ++bad_total;
   }
-  void NoteCut(Cut cut, int attribute, long record) {
-    if (cut != Cut::kNone) Note(cut == Cut::kNul ? cut_at_nul : cut_long, attribute, record);
+  // A value cut at a NUL may be left empty, and a row of unknown values gets no line: the cuts
+  // of a row count once it is written, with its record number.
+  void NoteCut(Cut cut, int attribute) {
+    if (cut == Cut::kNone) return;
+    Count& row = cut == Cut::kNul ? row_cut_at_nul : row_cut_long;
+    if (row.values++ == 0) row.first_attribute = attribute;
+  }
+  void EndRow(bool written, long record) {
+    if (written) {
+      Add(cut_long, row_cut_long, record);
+      Add(cut_at_nul, row_cut_at_nul, record);
+    }
+    row_cut_long = row_cut_at_nul = Count{};
   }
 
   std::vector<Count> bad;  // by attribute
   long bad_total = 0;
-  Count cut_long;    // longer than FIELD_MAX_LENGTH bytes
-  Count cut_at_nul;  // holding a NUL byte
+  Count cut_long;                      // longer than FIELD_MAX_LENGTH bytes
+  Count cut_at_nul;                    // holding a NUL byte
+  Count row_cut_long, row_cut_at_nul;  // the same in the current row
+
+ private:
+  static void Add(Count& total, const Count& row, long record) {
+    if (row.values == 0) return;
+    if (total.values == 0) {
+      total.first_record = record;
+      total.first_attribute = row.first_attribute;
+    }
+    total.values += row.values;
+  }
 };
 
 std::string Plural(long n, const char* one, const char* many) {
@@ -264,7 +281,7 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     CheckOdbc(run, rc, stmt, "fetching query results");
 
     bool is_null = TakeBoundText(*field, indicator, cut);
-    tally.NoteCut(cut, 1, run.PositionCount);
+    tally.NoteCut(cut, 1);
     if (!CheckField(run, table, 1, *field, is_null)) tally.NoteBad(1, run.PositionCount);
     bool all_unknown = field->view() == "?";
     line.assign(field->view());
@@ -274,12 +291,13 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
       }
       CheckOdbc(run, ReadColumn(stmt, static_cast<SQLUSMALLINT>(j), *field, is_null, cut), stmt,
                 "fetching results (SQLGetData)");
-      tally.NoteCut(cut, j, run.PositionCount);
+      tally.NoteCut(cut, j);
       if (!CheckField(run, table, j, *field, is_null)) tally.NoteBad(j, run.PositionCount);
       all_unknown = all_unknown && field->view() == "?";
       line += ',';
       line.append(field->view());
     }
+    tally.EndRow(!all_unknown, run.PositionCount);
     if (all_unknown) continue;
 
     if (run.PositionCount % 1000 == 1) {

@@ -192,15 +192,22 @@ TEST_P(ExtractionTest, CutValuesEndWithAWholeUtf8Character) {
 class NulTest : public ExtractionTest {};
 
 TEST_P(NulTest, NulEndsTheValueWhereverTheDriverDelivers) {
-  std::string value = Driver() == "mariadb"
-                          ? "CONCAT('ab', CHAR(0), REPEAT('y', 600), 'END')"
-                          : "'ab' || char(0) || replace(hex(zeroblob(300)), '0', 'y') || 'END'";
+  auto text = [&](const std::string& before, const std::string& after) {
+    return Driver() == "mariadb" ? "CONCAT('" + before + "', CHAR(0), " + after + ")"
+                                 : "'" + before + "' || char(0) || " + after;
+  };
+  std::string value =
+      text("ab", Driver() == "mariadb" ? "REPEAT('y', 600), 'END'"
+                                       : "replace(hex(zeroblob(300)), '0', 'y') || 'END'");
   ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)",
-                       "INSERT INTO shop VALUES (1, 'whole', 'whole')"}));
+                       "INSERT INTO shop VALUES (1, " + text("", "'x'") + ", NULL)",
+                       "INSERT INTO shop VALUES (2, 'whole', 'whole')",
+                       "INSERT INTO shop VALUES (3, " + value + ", " + value + ")"}));
   Define("t1.\nt1: label.\nt2: label.\n");
 
-  Extract("SELECT t1, t2 FROM shop UNION ALL SELECT " + value + ", " + value + " ORDER BY 1 DESC");
+  Extract("SELECT t1, t2 FROM shop ORDER BY id");
 
+  // The first row is left with unknown values only and gets no line; its cut is not counted.
   EXPECT_EQ(DataFile(), "whole,whole.\nab,ab.\n");
   EXPECT_EQ(Errors(), std::vector<std::string>{});
   EXPECT_EQ(Summary(), Driver() == "mariadb"
