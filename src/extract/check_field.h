@@ -10,11 +10,8 @@
 
 namespace brackwen {
 
-// A fetched value holds at most this many characters; longer values are cut by the fetch.
+// A fetched value holds at most this many bytes; longer values are cut there (see CutLength).
 inline constexpr std::size_t FIELD_MAX_LENGTH = 9999;
-// The buffer length handed to the driver, so that it delivers FIELD_MAX_LENGTH characters and
-// the terminator at most.
-inline constexpr std::size_t FIELD_FETCH_SIZE = FIELD_MAX_LENGTH + 1;
 // Escaping can put a backslash before every character of a fetched value.
 inline constexpr std::size_t FIELD_BUFFER_SIZE = 2 * FIELD_MAX_LENGTH + 1;
 // Bytes read beyond FIELD_MAX_LENGTH of a longer value: enough to see whether the cut falls

@@ -96,7 +96,7 @@ Cut EndValue(FieldBuffer& field, std::size_t length) {
 // a NUL inside the value, where the terminator would stop a search for the end.
 std::size_t Delivered(const char* buffer, std::size_t size, SQLLEN indicator, bool more) {
   if (more) return size - 1;
-  if (indicator == SQL_NO_TOTAL) return strnlen(buffer, size - 1);
+  if (indicator < 0) return strnlen(buffer, size - 1);  // SQL_NO_TOTAL
   return std::min(static_cast<std::size_t>(indicator), size - 1);
 }
 
