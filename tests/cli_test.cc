@@ -51,6 +51,15 @@ TEST(CommandLine, CheckSummarisesAGoodNamesFile) {
   EXPECT_FALSE(dir.Exists("iris.data"));
 }
 
+TEST(CommandLine, CheckShowsControlCharactersInNames) {
+  using namespace std::string_literals;
+  TempDir dir;
+  dir.Write("odd.names", "a\0b.\na\0b: x, y\x1b[2J.\n"s);
+  ProcessResult r = Brackwen({"--check", dir / "odd.names"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1 attribute, target attribute 1 `a\\x00b'\n1 a\\x00b: x, y\\x1b[2J\n");
+}
+
 TEST(CommandLine, CheckReportsEveryProblemWithItsLine) {
   TempDir dir;
   dir.Write("bad.names",
@@ -111,6 +120,40 @@ TEST(CommandLine, RefusalsAndMissingFiles) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(dir.Read("iris.data"), "old\n");
   }
+}
+
+// Past the error limit every row is written; the end of the run counts what the limit silenced
+// and the values that were cut. Values are quoted in messages with their control characters
+// made visible, and written to the data file as they were.
+TEST(CommandLine, ContinuingAfterErrorsEndsWithASummary) {
+  TempDir dir;
+  std::string sql =
+      "CREATE TABLE t (n TEXT, note TEXT);"
+      "INSERT INTO t VALUES ('bad' || char(27) || ']0;owned' || char(7), 'ends in \\');";
+  for (int k = 2; k <= 12; ++k) sql += "INSERT INTO t VALUES ('x" + std::to_string(k) + "', NULL);";
+  sql += "INSERT INTO t VALUES ('1,5', replace(hex(zeroblob(5001)), '0', 'a'));";
+  ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {dir / "t.db"}, {.input = sql}).status, 0);
+  dir.Write("t.names", "n.\nn: continuous.\nnote: label.\n");
+
+  ProcessResult r =
+      Brackwen({"--batch", "--continue-after-errors", "--sqlite", dir / "t.db", dir / "t.names"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(
+      r.err.find("Error\nRecord 1:\nbad value of `bad\\x1b]0;owned\\x07' for attribute `n'\n"),
+      std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(
+      "Finished!\n13 records/cases written to t.data\n"
+      "Import Summary\n"
+      "13 values did not fit their attributes:\n  `n': 13, first in record 1\n"
+      "1 value was cut:\n  1 longer than 9999 bytes, first in record 13 (`note')\n"))
+      << r.err;
+  std::string data = "bad\x1b]0;owned\x07,ends in \\\\.\n";
+  for (int k = 2; k <= 12; ++k) data += "x" + std::to_string(k) + ",?.\n";
+  data += "1\\,5," + std::string(9999, 'a') + ".\n";
+  EXPECT_EQ(dir.Read("t.data"), data);
 }
 
 TEST(CommandLine, RelativeDatabasePathMeansTheStartingFolder) {

@@ -2,6 +2,7 @@
 
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 
@@ -36,7 +37,9 @@ void CheckOdbc(RunState& run, SQLRETURN rc, const OdbcHandle& handle, std::strin
   CheckInterrupt(run.ui);
   std::string state, message;
   if (FirstDiagnostic(handle.type(), handle.get(), state, message)) {
-    run.ui.Tell("ODBC Error (State " + state + ")", message, Icon::kError);
+    // The driver's text may quote values and names from the database.
+    run.ui.Tell("ODBC Error (State " + VisibleText(state) + ")", VisibleLines(message),
+                Icon::kError);
   } else {
     run.ui.Tell("ODBC Error", "Error while " + std::string(activity) + "\n(no details available)",
                 Icon::kError);

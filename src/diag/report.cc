@@ -1,6 +1,7 @@
 #include "diag/report.h"
 
 #include "diag/fatal.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -52,15 +53,20 @@ bool IsFatalError(unsigned code) {
 
 std::string FormatError(const RunState& run, unsigned code, std::string_view name,
                         std::string_view value) {
+  // Names and values come from the user's files and the database: the message shows their
+  // control characters rather than pass them to the terminal.
+  const std::string path = VisibleText(run.CurrentFilePath);
   std::string text;
   if (code != 0 && code != 8 && code != 30) {
     if (run.CurrentStep == 3) {
       text = "Record " + std::to_string(run.PositionCount) + ":\n";
     } else {
-      text = "Line " + std::to_string(run.PositionCount) + " of `" + run.CurrentFilePath + "':\n";
+      text = "Line " + std::to_string(run.PositionCount) + " of `" + path + "':\n";
     }
   }
-  text += Message(code, name, value, run.CurrentFilePath);
+  // Error 0's value is the system's reason why the file cannot be opened, on a line of its own.
+  text += Message(code, VisibleText(name),
+                  code == ERR_CANNOT_OPEN ? std::string(value) : VisibleText(value), path);
   return text;
 }
 

@@ -18,13 +18,28 @@ TEST(ReportError, PrefixFollowsTheStep) {
   run.CurrentStep = 3;
   EXPECT_EQ(FormatError(run, 4, "colour", "blau"),
             "Record 7:\nbad value of `blau' for attribute `colour'\n");
-  EXPECT_EQ(FormatError(run, 9, "n", "2"), "Record 7:\ntoo many values for attribute `n' (max 2)\n");
+  EXPECT_EQ(FormatError(run, 9, "n", "2"),
+            "Record 7:\ntoo many values for attribute `n' (max 2)\n");
   run.CurrentStep = 4;
   EXPECT_EQ(FormatError(run, 22, "", ""), "Line 7 of `iris.names':\n");
   EXPECT_EQ(FormatError(run, 0, "", ""), "cannot open file iris.names\n");
   EXPECT_EQ(FormatError(run, 8, "", ""), "unable to allocate sufficient memory\n");
   EXPECT_EQ(FormatError(run, 30, "", ""), "");
   EXPECT_EQ(FormatError(run, 6, "x", "y"), "Line 7 of `iris.names':\n");
+}
+
+TEST(ReportError, NamesAndValuesShowTheirControlCharacters) {
+  using namespace std::string_literals;
+  ScriptedUi ui;
+  RunState run(ui);
+  run.CurrentFilePath = "odd\x1b.names";
+  run.PositionCount = 2;
+  EXPECT_EQ(FormatError(run, 3, "col\0our"s, "\x1b]0;owned\x07\x1b[2J"),
+            "Line 2 of `odd\\x1b.names':\n"
+            "attribute `col\\x00our' has only one value `\\x1b]0;owned\\x07\\x1b[2J'\n");
+  run.CurrentStep = 3;
+  EXPECT_EQ(FormatError(run, 4, "c", "1\t5\x7f"),
+            "Record 2:\nbad value of `1\\x095\\x7f' for attribute `c'\n");
 }
 
 TEST(ReportError, FatalCodesShowTheirBoxAndEndTheRun) {

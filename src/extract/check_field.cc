@@ -14,7 +14,9 @@ namespace {
 // Minutes at or above this are not a timestamp the data file can hold.
 constexpr int TIMESTAMP_MINUTES_LIMIT = 1000000000;
 
-bool IsSeparator(char c) { return c == ',' || c == '.' || c == ':' || c == '|'; }
+// The separators of the data file, and the backslash that escapes them, so that a reader takes
+// every backslash as an escape and gets each value back as it was.
+bool NeedsEscape(char c) { return c == ',' || c == '.' || c == ':' || c == '|' || c == '\\'; }
 
 void SetText(FieldBuffer& field, std::string_view text) {
   std::memcpy(field.text, text.data(), text.size());
@@ -29,12 +31,12 @@ void FlattenLineBreaks(FieldBuffer& field) {
   }
 }
 
-// Puts a backslash before every separator, working from the end so that each character moves
-// once, and only as far as the last separator from the start. The buffer has room for a
+// Puts a backslash before every separator and backslash, working from the end so that each
+// character moves once, and only as far as the first of them. The buffer has room for a
 // backslash before every character.
 void EscapeSeparators(FieldBuffer& field) {
   std::size_t separators = 0;
-  for (std::size_t k = 0; k < field.length; ++k) separators += IsSeparator(field.text[k]);
+  for (std::size_t k = 0; k < field.length; ++k) separators += NeedsEscape(field.text[k]);
   if (separators == 0) return;
   std::size_t from = field.length;
   std::size_t to = field.length + separators;
@@ -43,22 +45,26 @@ void EscapeSeparators(FieldBuffer& field) {
   while (from < to) {
     char c = field.text[--from];
     field.text[--to] = c;
-    if (IsSeparator(c)) field.text[--to] = '\\';
+    if (NeedsEscape(c)) field.text[--to] = '\\';
   }
   field.length += separators;
 }
 
-// A value of a listed or "discrete" attribute: found in the list, learnt, or reported.
-void CheckListed(RunState& run, Attribute& attribute, const FieldBuffer& field) {
-  if (FindString(field.view(), attribute.ValueList, 1, attribute.ValueCount) >= 1) return;
+// A value of a listed or "discrete" attribute: found in the list, learnt, or reported. A value
+// of a "discrete" attribute beyond its maximum does not fit, at every occurrence, though only
+// the first is reported.
+bool CheckListed(RunState& run, Attribute& attribute, const FieldBuffer& field) {
+  if (int slot = FindValue(attribute, field.view())) {
+    return !(attribute.AttributeFlags & ATT_DISCRETE) || slot <= attribute.DiscreteLimit;
+  }
   if (!(attribute.AttributeFlags & ATT_DISCRETE)) {
     ReportError(run, ERR_BAD_VALUE, attribute.AttributeName, field.view());
-    return;
+    return false;
   }
   bool beyond = attribute.ValueCount >= attribute.DiscreteLimit;
   // A value beyond the maximum is kept so that it is reported only at its first occurrence.
   // Once the error limit has silenced the reports, keeping more would change nothing the user
-  // sees, and a column of unique values would grow the list, and each search of it, without end.
+  // sees, and a column of unique values would grow the list without end.
   if (!beyond || run.ErrorCount < ERROR_LIMIT) {
     int count = ++attribute.ValueCount;
     if (attribute.ValueList.size() <= static_cast<std::size_t>(count)) {
@@ -66,41 +72,66 @@ void CheckListed(RunState& run, Attribute& attribute, const FieldBuffer& field) 
     }
     attribute.ValueList[count].assign(field.view());
   }
-  if (beyond) {
+  if (!beyond) return true;
+  // The maximum is put in words only while messages are shown.
+  if (run.ErrorCount < ERROR_LIMIT) {
     ReportError(run, ERR_TOO_MANY_VALUES, attribute.AttributeName,
                 std::to_string(attribute.DiscreteLimit - 1));
   }
+  return false;
 }
 
-void CheckContinuous(RunState& run, const Attribute& attribute, const FieldBuffer& field) {
-  if (!IsNumberText(field.view())) {
-    ReportError(run, ERR_BAD_VALUE, attribute.AttributeName, field.view());
-  }
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// The length of the UTF-8 sequence that `lead` begins, or 0 when it begins none.
+std::size_t SequenceLength(char lead) {
+  unsigned char c = static_cast<unsigned char>(lead);
+  if (c >= 0xc2 && c <= 0xdf) return 2;
+  if (c >= 0xe0 && c <= 0xef) return 3;
+  if (c >= 0xf0 && c <= 0xf4) return 4;
+  return 0;
 }
 
 }  // namespace
 
-void CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer& field,
+std::size_t CutLength(std::string_view text) {
+  const std::size_t cut = FIELD_MAX_LENGTH;
+  if (text.size() <= cut) return text.size();
+  // The start of the character that the last kept byte belongs to.
+  std::size_t start = cut - 1;
+  while (start > cut - 4 && IsContinuation(text[start])) --start;
+  std::size_t length = SequenceLength(text[start]);
+  if (length == 0 || start + length <= cut || start + length > text.size()) return cut;
+  for (std::size_t k = start + 1; k < start + length; ++k) {
+    if (!IsContinuation(text[k])) return cut;
+  }
+  return start;
+}
+
+bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer& field,
                 bool is_null) {
   assert(field.length <= FIELD_MAX_LENGTH && field.text[field.length] == '\0');
   if (is_null || field.length == 0) {
     SetText(field, "?");
-    return;
+    return true;
   }
-  if (field.view() == "?" || field.view() == "N/A") return;
+  if (field.view() == "?" || field.view() == "N/A") return true;
   FlattenLineBreaks(field);
 
   Attribute& a = table[attribute];
-  bool escaped =
+  const bool listed =
       (a.AttributeFlags & ATT_IGNORE) || a.ValueCount != 0 || (a.AttributeFlags & ATT_DISCRETE);
+  // The code of a failed check of a continuous, date, time or timestamp value; 0 when it passed.
+  unsigned failed = 0;
+  bool fits = true;
   if (a.AttributeFlags & ATT_IGNORE) {
     // ignored and label values are written unchecked
-  } else if (a.ValueCount != 0 || (a.AttributeFlags & ATT_DISCRETE)) {
-    CheckListed(run, a, field);
+  } else if (listed) {
+    fits = CheckListed(run, a, field);
   } else if (a.AttributeFlags & ATT_TIMESTAMP) {
     if (TimestampMinutes(field.text, field.length, table.TimestampOriginDay) >=
         TIMESTAMP_MINUTES_LIMIT) {
-      ReportError(run, ERR_BAD_TIMESTAMP, a.AttributeName, field.view());
+      failed = ERR_BAD_TIMESTAMP;
     }
   } else if (a.AttributeFlags & ATT_DATE) {
     // The data file holds the date alone, without a time the database may add.
@@ -108,9 +139,7 @@ void CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
       field.length = 10;
       field.text[10] = '\0';
     }
-    if (DateDayNumber(field.view()) < 1) {
-      ReportError(run, ERR_BAD_DATE, a.AttributeName, field.view());
-    }
+    if (DateDayNumber(field.view()) < 1) failed = ERR_BAD_DATE;
   } else if (a.AttributeFlags & ATT_TIME) {
     // A time that the database delivers with a date in front: keep the 'HH:MM:SS' after it.
     if (field.length == 19) {
@@ -118,13 +147,19 @@ void CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
       field.length = 8;
       field.text[8] = '\0';
     }
-    if (TimeOfDaySeconds(field.view()) < 0) {
-      ReportError(run, ERR_BAD_TIME, a.AttributeName, field.view());
-    }
-  } else {
-    CheckContinuous(run, a, field);
+    if (TimeOfDaySeconds(field.view()) < 0) failed = ERR_BAD_TIME;
+  } else if (!IsNumberText(field.view())) {
+    failed = ERR_BAD_VALUE;
   }
-  if (escaped) EscapeSeparators(field);
+  if (failed != 0) {
+    ReportError(run, failed, a.AttributeName, field.view());
+    fits = false;
+  }
+  // A number, date, time or timestamp that passed its check keeps its points and colons, which
+  // its type explains; any other value is escaped, so that it can never change the number of
+  // fields of its line.
+  if (listed || failed != 0) EscapeSeparators(field);
+  return fits;
 }
 
 }  // namespace brackwen

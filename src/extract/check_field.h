@@ -10,13 +10,14 @@
 
 namespace brackwen {
 
-// A fetched value holds at most this many characters; longer values are cut by the fetch.
+// A fetched value holds at most this many bytes; longer values are cut there (see CutLength).
 inline constexpr std::size_t FIELD_MAX_LENGTH = 9999;
-// The buffer length handed to the driver, so that it delivers FIELD_MAX_LENGTH characters and
-// the terminator at most.
-inline constexpr std::size_t FIELD_FETCH_SIZE = FIELD_MAX_LENGTH + 1;
 // Escaping can put a backslash before every character of a fetched value.
 inline constexpr std::size_t FIELD_BUFFER_SIZE = 2 * FIELD_MAX_LENGTH + 1;
+// Bytes read beyond FIELD_MAX_LENGTH of a longer value: enough to see whether the cut falls
+// inside a UTF-8 character (one of at most four bytes).
+inline constexpr std::size_t FIELD_PEEK_LENGTH = 3;
+static_assert(FIELD_MAX_LENGTH + FIELD_PEEK_LENGTH < FIELD_BUFFER_SIZE);
 
 // The one buffer that receives every fetched field and in which it is turned into its field.
 struct FieldBuffer {
@@ -25,6 +26,15 @@ struct FieldBuffer {
 
   std::string_view view() const { return {text, length}; }
 };
+
+// How many bytes of a value that is longer than FIELD_MAX_LENGTH to keep. `text` is the start of
+// the value as read: more than FIELD_MAX_LENGTH bytes, up to FIELD_PEEK_LENGTH of them beyond.
+// That is FIELD_MAX_LENGTH, or fewer when the cut would split a UTF-8 character: when the last
+// kept bytes begin a UTF-8 sequence (a lead byte 0xc2..0xf4 and the continuation bytes after
+// it) that continuation bytes after the cut complete, the whole sequence goes. Text of a
+// single-byte code page hardly ever has a lead byte followed by the right number of bytes
+// 0x80..0xbf, so its last byte stays. A `text` of FIELD_MAX_LENGTH bytes or fewer is kept whole.
+std::size_t CutLength(std::string_view text);
 
 // Turns the value of attribute `attribute` (1..AttributeCount) in `field` into its data file
 // field, in place. On entry `field` holds a terminated text of at most FIELD_MAX_LENGTH
@@ -36,11 +46,14 @@ struct FieldBuffer {
 // attribute is reported through ReportError with the record number (codes 4, 9, 16, 17, 18)
 // and kept in the form it has after its check. A "discrete" attribute learns every new value
 // into its ValueList; each value beyond its maximum is reported once. Values of listed,
-// "discrete", ignored and label attributes get a backslash before each "," "." ":" and "|".
+// "discrete", ignored and label attributes, and values that failed their check, get a
+// backslash before each "," "." ":" "|" and "\", so that a reader gets them back as they were.
 //
-// Returns normally unless ReportError ends the run (FatalExit).
-void CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer& field,
-                bool is_null);
+// Returns whether the value fits its attribute: false for each value reported, whether or not
+// the error limit silenced the message, and for every occurrence of a "discrete" value beyond
+// the maximum. Returns normally unless ReportError ends the run (FatalExit).
+[[nodiscard]] bool CheckField(RunState& run, AttributeTable& table, int attribute,
+                              FieldBuffer& field, bool is_null);
 
 }  // namespace brackwen
 

@@ -46,12 +46,12 @@ class CheckFieldTest : public ::testing::Test {
     return table.Attributes.back();
   }
 
-  // The field that `value` (nothing for NULL) becomes.
+  // The field that `value` (nothing for NULL) becomes; `fits` tells whether it fitted.
   std::string Check(int attribute, std::optional<std::string> value) {
     field->length = value ? value->size() : 0;
     if (value) value->copy(field->text, value->size());
     field->text[field->length] = '\0';
-    CheckField(run, table, attribute, *field, !value);
+    fits = CheckField(run, table, attribute, *field, !value);
     EXPECT_EQ(std::strlen(field->text), field->length);
     return std::string(field->view());
   }
@@ -71,6 +71,7 @@ class CheckFieldTest : public ::testing::Test {
   RunState run;
   AttributeTable table;
   std::unique_ptr<FieldBuffer> field = std::make_unique<FieldBuffer>();
+  bool fits = false;
 };
 
 std::string Bad(const std::string& message) { return "Record 7:\n" + message + "\n"; }
@@ -91,20 +92,24 @@ TEST_F(CheckFieldTest, ValuesBecomeTheirFields) {
       {CONTINUOUS, "N/A", "N/A", ""},
       {TIMESTAMP, "N/A", "N/A", ""},
       {DISCRETE2, "N/A", "N/A", ""},
-      // Ignored and label values: escaped, never checked.
+      // Ignored and label values: escaped, never checked. A backslash is escaped too, so that a
+      // value ending in one does not escape the comma after it.
       {IGNORED, "a,b", "a\\,b", ""},
       {IGNORED, "a,,b", "a\\,\\,b", ""},
       {IGNORED, "x.y:z", "x\\.y\\:z", ""},
       {IGNORED, "a|b", "a\\|b", ""},
       {IGNORED, ".,:|", "\\.\\,\\:\\|", ""},
-      {IGNORED, "a\\b", "a\\b", ""},
-      {IGNORED, "a\\,b", "a\\\\,b", ""},
+      {IGNORED, "a\\b", "a\\\\b", ""},
+      {IGNORED, "a\\,b", "a\\\\\\,b", ""},
+      {IGNORED, "ends with backslash\\", "ends with backslash\\\\", ""},
+      {IGNORED, "\\\\", "\\\\\\\\", ""},
       // Continuous values: one number from the first character to the last.
       {CONTINUOUS, "1.5", "1.5", ""},
       {CONTINUOUS, "-2e3", "-2e3", ""},
       {CONTINUOUS, " 7", " 7", ""},
       {CONTINUOUS, "7 ", "7 ", Bad("bad value of `7 ' for attribute `c'")},
-      {CONTINUOUS, "1,5", "1,5", Bad("bad value of `1,5' for attribute `c'")},
+      {CONTINUOUS, "1,5", "1\\,5", Bad("bad value of `1,5' for attribute `c'")},
+      {CONTINUOUS, "2\\", "2\\\\", Bad("bad value of `2\\' for attribute `c'")},
       {CONTINUOUS, "abc", "abc", Bad("bad value of `abc' for attribute `c'")},
       {CONTINUOUS, " ", " ", Bad("bad value of ` ' for attribute `c'")},
       // Listed values: exact, case-sensitive, escaped whether found or not.
@@ -113,39 +118,42 @@ TEST_F(CheckFieldTest, ValuesBecomeTheirFields) {
       {COLOUR, "a,b", "a\\,b", ""},
       {COLOUR, "Red", "Red", Bad("bad value of `Red' for attribute `colour'")},
       {COLOUR, "red.", "red\\.", Bad("bad value of `red.' for attribute `colour'")},
-      // Dates are cut to their first ten characters; the message shows the cut text.
+      {COLOUR, "red\\", "red\\\\", Bad("bad value of `red\\' for attribute `colour'")},
+      // Dates are cut to their first ten characters; the message shows the cut text. A date,
+      // time or timestamp that fails its check is escaped like a label.
       {DATE, "2008-05-29 10:11:12", "2008-05-29", ""},
       {DATE, "2008/05/29", "2008/05/29", ""},
-      {DATE, "29.05.2008", "29.05.2008", Bad("bad date `29.05.2008' for attribute `dt'")},
+      {DATE, "29.05.2008", "29\\.05\\.2008", Bad("bad date `29.05.2008' for attribute `dt'")},
       {DATE, "2008-02-30 00:00:00", "2008-02-30", Bad("bad date `2008-02-30' for attribute `dt'")},
       {DATE, "2008-5-29", "2008-5-29", Bad("bad date `2008-5-29' for attribute `dt'")},
       // Times lose the date that the database may put in front; points and colons stay.
       {TIME, "1899-12-30 14:05:00", "14:05:00", ""},
       {TIME, "14:05:00", "14:05:00", ""},
-      {TIME, "1899-12-30 25:05:00", "25:05:00", Bad("bad time `25:05:00' for attribute `tm'")},
-      {TIME, "14:05", "14:05", Bad("bad time `14:05' for attribute `tm'")},
-      {TIME, "1899-12-30 14:05:00.000", "1899-12-30 14:05:00.000",
+      {TIME, "1899-12-30 25:05:00", "25\\:05\\:00", Bad("bad time `25:05:00' for attribute `tm'")},
+      {TIME, "14:05", "14\\:05", Bad("bad time `14:05' for attribute `tm'")},
+      {TIME, "1899-12-30 14:05:00.000", "1899-12-30 14\\:05\\:00\\.000",
        Bad("bad time `1899-12-30 14:05:00.000' for attribute `tm'")},
       // Timestamps: a tab between date and time becomes a space; the time is exactly HH:MM:SS.
       {TIMESTAMP, "2008-05-29 14:05:00", "2008-05-29 14:05:00", ""},
       {TIMESTAMP, "2008-05-29\t14:05:00", "2008-05-29 14:05:00", ""},
       {TIMESTAMP, "2008-05-29   14:05:00", "2008-05-29   14:05:00", ""},
-      {TIMESTAMP, "2008-05-29 14:05:00.000", "2008-05-29 14:05:00.000",
+      {TIMESTAMP, "2008-05-29 14:05:00.000", "2008-05-29 14\\:05\\:00\\.000",
        Bad("bad timestamp `2008-05-29 14:05:00.000' for attribute `ts'")},
-      {TIMESTAMP, "2008-05-29T14:05:00", "2008-05-29T14:05:00",
+      {TIMESTAMP, "2008-05-29T14:05:00", "2008-05-29T14\\:05\\:00",
        Bad("bad timestamp `2008-05-29T14:05:00' for attribute `ts'")},
-      {TIMESTAMP, "5000-01-01 00:00:00", "5000-01-01 00:00:00",
+      {TIMESTAMP, "5000-01-01 00:00:00", "5000-01-01 00\\:00\\:00",
        Bad("bad timestamp `5000-01-01 00:00:00' for attribute `ts'")},
       // Line breaks inside a value become spaces before anything else looks at it.
       {IGNORED, "two\r\nlines", "two  lines", ""},
       {COLOUR, "dark\nred", "dark red", ""},
       {TIMESTAMP, "2008-05-29\r\n14:05:00", "2008-05-29  14:05:00", ""},
-      {CONTINUOUS, "1.5\n", "1.5 ", Bad("bad value of `1.5 ' for attribute `c'")},
+      {CONTINUOUS, "1.5\n", "1\\.5 ", Bad("bad value of `1.5 ' for attribute `c'")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "attribute " << c.attribute << " value `" << c.fetched.value_or("NULL") << "'");
     EXPECT_EQ(Check(c.attribute, c.fetched), c.written);
+    EXPECT_EQ(fits, c.error.empty());
     std::vector<std::string> expected;
     if (!c.error.empty()) expected.push_back(c.error);
     EXPECT_EQ(TakeErrors(), expected);
@@ -158,16 +166,18 @@ TEST_F(CheckFieldTest, DiscreteLearnsValuesAndReportsEachOneBeyondItsMaximumOnce
   struct Step {
     std::string fetched, written;
     bool reported;
+    bool fits;  // a value beyond the maximum never fits, though it is reported once
   };
   const Step steps[] = {
-      {"a", "a", false},       {"b.c", "b\\.c", false}, {"a", "a", false},
-      {"b.c", "b\\.c", false}, {"c", "c", true},        {"c", "c", false},
-      {"d", "d", true},        {"?", "?", false},       {"N/A", "N/A", false},
-      {"d", "d", false},       {"e,f", "e\\,f", true},  {"e,f", "e\\,f", false},
+      {"a", "a", false, true},       {"b.c", "b\\.c", false, true}, {"a", "a", false, true},
+      {"b.c", "b\\.c", false, true}, {"c", "c", true, false},       {"c", "c", false, false},
+      {"d", "d", true, false},       {"?", "?", false, true},       {"N/A", "N/A", false, true},
+      {"d", "d", false, false},      {"e,f", "e\\,f", true, false}, {"e,f", "e\\,f", false, false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.fetched);
     EXPECT_EQ(Check(DISCRETE2, s.fetched), s.written);
+    EXPECT_EQ(fits, s.fits);
     EXPECT_EQ(TakeErrors(),
               s.reported ? std::vector<std::string>{too_many} : std::vector<std::string>{});
   }
@@ -179,7 +189,12 @@ TEST_F(CheckFieldTest, DiscreteLearnsValuesAndReportsEachOneBeyondItsMaximumOnce
 
 TEST_F(CheckFieldTest, DiscreteStopsLearningExcessValuesOnceErrorsAreSilenced) {
   ui.yes_no = {true};
-  for (int k = 0; k < 1000; ++k) Check(DISCRETE2, "v" + std::to_string(k));
+  int fitted = 0;
+  for (int k = 0; k < 1000; ++k) {
+    Check(DISCRETE2, "v" + std::to_string(k));
+    fitted += fits;
+  }
+  EXPECT_EQ(fitted, 2);
   // "v0" and "v1" fill the list; the next ten are kept and shown, the tenth with the question.
   EXPECT_EQ(ui.Of("tell").size(), 10u);
   EXPECT_EQ(ui.Of("ask").size(), 1u);
@@ -194,6 +209,32 @@ TEST_F(CheckFieldTest, FullLengthValueEscapedThroughoutFitsItsBuffer) {
   EXPECT_EQ(written.find_first_not_of("\\,"), std::string::npos);
   EXPECT_EQ(written.substr(0, 4), "\\,\\,");
   EXPECT_EQ(Check(DATE, std::string(FIELD_MAX_LENGTH, '2')), "2222222222");
+}
+
+TEST(CutLength, NeverSplitsAUtf8Character) {
+  const std::string kept(FIELD_MAX_LENGTH - 4, 'a');  // the text before the last four bytes
+  const struct {
+    std::string tail;  // the bytes from FIELD_MAX_LENGTH - 4 on
+    std::size_t cut;   // bytes kept, counted from the end of `kept`
+  } cases[] = {
+      {"aaaaaaa", 4},  // ASCII: cut at FIELD_MAX_LENGTH
+      {"aaaa", 4},     // not longer than the limit: whole
+      {"aaa", 3},
+      {"aaa\xc3\xa9", 3},           // é across the cut goes whole
+      {"aa\xc3\xa9xy", 4},          // é before the cut stays
+      {"aa\xe2\x82\xac", 2},        // € of three bytes, two before the cut
+      {"aaa\xe2\x82\xac", 3},       // € with one byte before the cut
+      {"a\xe2\x82\xac\xe2", 4},     // € just before the cut stays
+      {"a\xf0\x9f\x98\x80", 1},     // four bytes, three before the cut
+      {"aaa\xe9xy", 4},             // Latin-1 é: a lone byte, kept
+      {"aaa\xc3\x62", 4},           // a lead byte not followed by a continuation
+      {"aaa\xe2\x82", 4},           // the value ends inside the character: nothing to see
+      {"\xa9\xa9\xa9\xa9\xa9", 4},  // continuation bytes without a lead
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.tail));
+    EXPECT_EQ(CutLength(kept + c.tail), kept.size() + c.cut);
+  }
 }
 
 }  // namespace

@@ -73,11 +73,21 @@ class ExtractionTest : public DatabaseTest {
     return names;
   }
 
-  // Every "tell" and "ask" but the closing one.
+  // Every "tell" and "ask" but the closing message and the summary after it.
   std::vector<std::string> Errors() {
     std::vector<std::string> out = ui.Messages();
+    if (!out.empty() && out.back().starts_with("Import Summary: ")) out.pop_back();
     if (!out.empty() && out.back().starts_with("Finished!")) out.pop_back();
     return out;
+  }
+
+  // The text of the summary after "Finished!", or nothing when there is none.
+  std::string Summary() {
+    std::vector<ScriptedUi::Event> told = ui.Of("tell");
+    if (told.size() < 2 || told.back().caption != "Import Summary") return "";
+    EXPECT_EQ(told[told.size() - 2].caption, "Finished!");
+    EXPECT_EQ(told.back().icon, Icon::kWarning);
+    return told.back().text;
   }
 
   AttributeTable table;
@@ -107,7 +117,7 @@ TEST_P(ExtractionTest, WritesEveryKindEscapedAndDropsUnknownRows) {
             "-2.5,?,red,N/A,?,?,?.\n"
             "?,line break,?,new\\,old,1999-12-31,00:00:01,1999-12-31 23:59:59.\n");
   EXPECT_EQ(Errors(), std::vector<std::string>{});
-  EXPECT_EQ(ui.Messages().back(), "Finished!: 3 records/cases written to shop.data");
+  EXPECT_EQ(ui.Messages().back(), "Finished!: 3 records/cases written to shop.data");  // no summary
   EXPECT_EQ(ui.events.back().icon, Icon::kInformation);
   EXPECT_EQ(run.CurrentStep, 4);
   EXPECT_EQ(run.PositionCount, 4);
@@ -132,10 +142,11 @@ TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
 
   Extract("SELECT c, colour, d2, dt, tm, ts FROM shop ORDER BY id");
 
+  // A value that failed its check is escaped, so that "1,5" stays one field.
   EXPECT_EQ(DataFile(),
-            "1,5,Red,a,2008-05-29,?,?.\n"
-            "?,?,b,2008-02-30,24:00:00,?.\n"
-            "?,?,c,?,?,2008-05-29 14:05:00.000.\n"
+            "1\\,5,Red,a,2008-05-29,?,?.\n"
+            "?,?,b,2008-02-30,24\\:00\\:00,?.\n"
+            "?,?,c,?,?,2008-05-29 14\\:05\\:00\\.000.\n"
             "?,blue,c,?,?,?.\n");
   EXPECT_EQ(Errors(), (std::vector<std::string>{
                           "Error: Record 1:\nbad value of `1,5' for attribute `c'\n",
@@ -146,7 +157,15 @@ TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
                           "Error: Record 3:\nbad timestamp `2008-05-29 14:05:00.000' for "
                           "attribute `ts'\n",
                       }));
-  EXPECT_EQ(ui.Messages().back(), "Finished!: 4 records/cases written to shop.data");
+  // The second "c" beyond the maximum is not reported again, but it does not fit either.
+  EXPECT_EQ(Summary(),
+            "7 values did not fit their attributes:\n"
+            "  `c': 1, first in record 1\n"
+            "  `colour': 1, first in record 1\n"
+            "  `d2': 2, first in record 3\n"
+            "  `dt': 1, first in record 2\n"
+            "  `tm': 1, first in record 2\n"
+            "  `ts': 1, first in record 3\n");
 }
 
 TEST_P(ExtractionTest, LongValuesAreCutTo9999CharactersBeforeEscaping) {
@@ -163,6 +182,53 @@ TEST_P(ExtractionTest, LongValuesAreCutTo9999CharactersBeforeEscaping) {
   cut += "a";  // the 9999th character
   EXPECT_EQ(DataFile(), cut + "," + cut + ".\n");
   EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Summary(),
+            "2 values were cut:\n  2 longer than 9999 bytes, first in record 1 (`t1')\n");
+}
+
+TEST_P(ExtractionTest, CutValuesEndWithAWholeUtf8Character) {
+  std::string e_acute;
+  for (int k = 0; k < 6000; ++k) e_acute += "\xc3\xa9";  // 12000 bytes
+  std::string table = "CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)";
+  if (Driver() == "mariadb") table += " CHARACTER SET utf8mb4";
+  ASSERT_TRUE(
+      Execute({table, "INSERT INTO shop VALUES (1, '" + e_acute + "', 'x" + e_acute + "')"}));
+  Define("t1.\nt1: label.\nt2: label.\n");
+
+  Extract("SELECT t1, t2 FROM shop");
+
+  // 9999 bytes would end in half an "é"; the x before the second one shifts the cut.
+  EXPECT_EQ(DataFile(), e_acute.substr(0, 9998) + ",x" + e_acute.substr(0, 9998) + ".\n");
+  EXPECT_EQ(Summary(),
+            "2 values were cut:\n  2 longer than 9999 bytes, first in record 1 (`t1')\n");
+}
+
+// MariaDB delivers a value with a NUL whole, SQLite's driver ends the value at the NUL itself
+// and reports the shorter length; PostgreSQL refuses a NUL in a text.
+class NulTest : public ExtractionTest {};
+
+TEST_P(NulTest, NulEndsTheValueWhereverTheDriverDelivers) {
+  auto text = [&](const std::string& before, const std::string& after) {
+    return Driver() == "mariadb" ? "CONCAT('" + before + "', CHAR(0), " + after + ")"
+                                 : "'" + before + "' || char(0) || " + after;
+  };
+  std::string value =
+      text("ab", Driver() == "mariadb" ? "REPEAT('y', 600), 'END'"
+                                       : "replace(hex(zeroblob(300)), '0', 'y') || 'END'");
+  ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)",
+                       "INSERT INTO shop VALUES (1, " + text("", "'x'") + ", NULL)",
+                       "INSERT INTO shop VALUES (2, 'whole', 'whole')",
+                       "INSERT INTO shop VALUES (3, " + value + ", " + value + ")"}));
+  Define("t1.\nt1: label.\nt2: label.\n");
+
+  Extract("SELECT t1, t2 FROM shop ORDER BY id");
+
+  // The first row is left with unknown values only and gets no line; its cut is not counted.
+  EXPECT_EQ(DataFile(), "whole,whole.\nab,ab.\n");
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Summary(), Driver() == "mariadb"
+                           ? "2 values were cut:\n  2 at a NUL byte, first in record 2 (`t1')\n"
+                           : "");
 }
 
 TEST_P(ExtractionTest, ValuesArriveWholeUpTo9999Characters) {
@@ -184,6 +250,7 @@ TEST_P(ExtractionTest, ValuesArriveWholeUpTo9999Characters) {
   }
   EXPECT_EQ(DataFile(), expected);
   EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Summary(), "2 values were cut:\n  2 longer than 9999 bytes, first in record 8 (`t')\n");
 }
 
 class ErrorLimitTest : public ExtractionTest {
@@ -214,7 +281,8 @@ TEST_P(ErrorLimitTest, YesWritesEveryRowSilently) {
   ASSERT_EQ(errors.size(), 11u);
   EXPECT_EQ(errors[9], "Error: Record 10:\nbad value of `bad10' for attribute `c'\n");
   EXPECT_EQ(errors[10], "Error Limit: Error message limit reached.\nDo you wish to continue?");
-  EXPECT_EQ(ui.Messages().back(), "Finished!: 12 records/cases written to shop.data");
+  // The summary counts the values whose messages the limit silenced.
+  EXPECT_EQ(Summary(), "12 values did not fit their attributes:\n  `c': 12, first in record 1\n");
 }
 
 TEST_P(ErrorLimitTest, NoEndsTheRunWithTheLinesBeforeTheRecord) {
@@ -381,6 +449,8 @@ TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
 
 BRACKWEN_ALL_DATABASES(ExtractionTest);
 BRACKWEN_ALL_DATABASES(ErrorLimitTest);
+INSTANTIATE_TEST_SUITE_P(Drivers, NulTest, ::testing::Values("sqlite", "mariadb"),
+                         DatabaseTestName);
 INSTANTIATE_TEST_SUITE_P(Servers, ServerGoneTest, ::testing::Values("postgresql"),
                          DatabaseTestName);
 

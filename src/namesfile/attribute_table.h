@@ -2,6 +2,7 @@
 #ifndef BRACKWEN_NAMESFILE_ATTRIBUTE_TABLE_H_
 #define BRACKWEN_NAMESFILE_ATTRIBUTE_TABLE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,24 @@ inline constexpr unsigned char ATT_DATE = 16;
 inline constexpr unsigned char ATT_TIME = 32;
 inline constexpr unsigned char ATT_TIMESTAMP = 64;
 
+// A hash index over the slots of a value list, so that a value is found without a search of the
+// list. It holds slot numbers only; the texts stay in the list, which each call passes in, so the
+// index never points into storage that the list may move.
+class ValueIndex {
+ public:
+  // The first slot in 1..`count` of `list` that holds `text` byte for byte, or 0: the answer of
+  // FindString(text, list, 1, count). Slots added to the list since the last call are indexed
+  // first; slots once indexed must not change, and `count` never falls.
+  int Find(std::string_view text, const std::vector<std::string>& list, int count);
+
+ private:
+  void Insert(int slot, const std::vector<std::string>& list);
+
+  std::vector<int> buckets_;  // slot numbers by hash, open addressing; 0 is an empty bucket
+  std::size_t used_ = 0;      // buckets in use
+  int indexed_ = 0;           // slots 1..indexed_ are in the index
+};
+
 struct Attribute {
   std::string AttributeName;
   unsigned char AttributeFlags = 0;
@@ -26,6 +45,8 @@ struct Attribute {
   int ValueCount = 0;
   // For "discrete N": N + 1, the highest slot that a collected value may take. 0 otherwise.
   int DiscreteLimit = 0;
+  // Finds values in ValueList; see FindValue.
+  ValueIndex ValueLookup;
 };
 
 struct AttributeTable {
@@ -43,6 +64,12 @@ struct AttributeTable {
 // The first index in first..last of `list` whose string equals `text` byte for byte, or
 // first - 1 when none does (an empty range included).
 int FindString(std::string_view text, const std::vector<std::string>& list, int first, int last);
+
+// The first slot in 1..ValueCount of the attribute's ValueList that holds `text`, or 0: the
+// answer of FindString, found through the attribute's hash index.
+inline int FindValue(Attribute& attribute, std::string_view text) {
+  return attribute.ValueLookup.Find(text, attribute.ValueList, attribute.ValueCount);
+}
 
 // The index of the first attribute named `name` byte for byte, or 0 when there is none.
 int FindAttribute(const AttributeTable& table, std::string_view name);

@@ -7,6 +7,7 @@
 #include "diag/report.h"
 #include "namesfile/datetime.h"
 #include "namesfile/lexer.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -192,19 +193,19 @@ std::string DescribeAttributes(const AttributeTable& table) {
       std::to_string(count) + (count == 1 ? " attribute" : " attributes") + ", target attribute ";
   if (table.TargetAttribute > 0) {
     out += std::to_string(table.TargetAttribute) + " `" +
-           table[table.TargetAttribute].AttributeName + "'\n";
+           VisibleText(table[table.TargetAttribute].AttributeName) + "'\n";
   } else {
     out += "none\n";
   }
   for (int i = 1; i <= table.AttributeCount(); ++i) {
     const Attribute& attribute = table[i];
-    out += std::to_string(i) + " " + attribute.AttributeName + ": ";
+    out += std::to_string(i) + " " + VisibleText(attribute.AttributeName) + ": ";
     if (attribute.AttributeFlags == ATT_DISCRETE) {
       out += "discrete " + std::to_string(attribute.DiscreteLimit - 1);
     } else if (attribute.AttributeFlags == 0 && attribute.ValueCount > 1) {
       for (int v = 2; v <= attribute.ValueCount; ++v) {
         if (v > 2) out += ", ";
-        out += attribute.ValueList[v];
+        out += VisibleText(attribute.ValueList[v]);
       }
     } else {
       out += TypeWord(attribute.AttributeFlags);

@@ -235,6 +235,31 @@ TEST(FindString, RangesAndMisses) {
   }
 }
 
+// The hash index answers as a search from the front would, while the list grows past several
+// sizes of the index, with texts listed twice, and for texts that are not in the list.
+TEST(FindValue, AnswersAsFindStringWhileTheListGrows) {
+  Attribute attribute;
+  attribute.ValueList = {"", "N/A"};
+  attribute.ValueCount = 1;
+  auto add = [&](const std::string& value) {
+    attribute.ValueList.push_back(value);
+    ++attribute.ValueCount;
+  };
+  std::vector<std::string> probes = {"N/A", "", "v", "v0", "v00", "absent"};
+  for (int k = 0; k < 3000; ++k) {
+    add("v" + std::to_string(k % 1000 == 999 ? k / 2 : k));  // every thousandth one a repeat
+    if (k == 5 || k == 100 || k == 2999) {
+      for (int p = 0; p <= k + 1; ++p) probes.push_back("v" + std::to_string(p));
+      for (const std::string& text : probes) {
+        ASSERT_EQ(FindValue(attribute, text),
+                  FindString(text, attribute.ValueList, 1, attribute.ValueCount))
+            << text << " of " << attribute.ValueCount;
+      }
+    }
+  }
+  EXPECT_EQ(FindValue(attribute, "v499"), 2 + 499);  // the first of two
+}
+
 TEST(DescribeAttributes, OneLinePerAttribute) {
   Outcome outcome = Read(
       "play.\noutlook: sunny, overcast, rain.\nn: discrete 20.\nwhen: timestamp.\nnote: label.\n"

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "diag/fatal.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -10,11 +11,11 @@ namespace {
 unsigned char Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // One line of the list: the column, and its table when there is more than one table to tell
-// apart. Names may each be 1023 characters long, so the line is cut to LINE_LIMIT; the subject
-// still carries the whole names.
+// apart, their control characters made visible. Names may each be 1023 characters long, so the
+// line is cut to LINE_LIMIT; the subject still carries the whole names.
 std::string ListLine(const Catalog& catalog, int column) {
-  std::string line = catalog.ColumnName[column];
-  if (catalog.TableCount() > 1) line += " [" + catalog.TableOf(column) + "]";
+  std::string line = VisibleText(catalog.ColumnName[column]);
+  if (catalog.TableCount() > 1) line += " [" + VisibleText(catalog.TableOf(column)) + "]";
   if (line.size() > LINE_LIMIT) line.resize(LINE_LIMIT);
   return line;
 }
@@ -74,9 +75,10 @@ int ChooseColumn(RunState& run, const Catalog& catalog, int main_table, const st
     for (int j = 1; j <= catalog.ColumnCount(); ++j) CandidateList.push_back(j);
   }
 
-  std::string SelectPrompt =
-      "Select field" + std::string(catalog.TableCount() > 1 ? " [table]" : "") + " for " + name;
-  std::string SelectTitle = name + " = ?";
+  std::string SelectPrompt = "Select field" +
+                             std::string(catalog.TableCount() > 1 ? " [table]" : "") + " for " +
+                             VisibleText(name);
+  std::string SelectTitle = VisibleText(name) + " = ?";
   Subject subject{.topic = Topic::kColumnChoice,
                   .attribute = name,
                   .main_table = main_table != 0 ? catalog.TableList[main_table] : ""};

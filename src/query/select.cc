@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "query/editor.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -26,15 +27,15 @@ TableJoin AskJoin(RunState& run, const Catalog& catalog, int main_table,
     if (catalog.ColumnTable[k] == current && k != leading) CandidateList.push_back(k);
   }
   const std::string& leading_name = catalog.ColumnName[leading];
-  join.KeyColumn = AskColumn(
-      run, catalog, CandidateList,
-      "Please choose the column in " + table_name + "\nto use as the key for " + leading_name,
-      "Key for " + table_name + "?",
-      Subject{.topic = Topic::kKeyColumn,
-              .attribute = attribute,
-              .table = table_name,
-              .column = leading_name,
-              .main_table = catalog.TableList[main_table]});
+  join.KeyColumn = AskColumn(run, catalog, CandidateList,
+                             "Please choose the column in " + VisibleText(table_name) +
+                                 "\nto use as the key for " + VisibleText(leading_name),
+                             "Key for " + VisibleText(table_name) + "?",
+                             Subject{.topic = Topic::kKeyColumn,
+                                     .attribute = attribute,
+                                     .table = table_name,
+                                     .column = leading_name,
+                                     .main_table = catalog.TableList[main_table]});
 
   // Columns named like the key come first, the latest in ColumnList order at the top.
   const std::string& key_name = catalog.ColumnName[join.KeyColumn];
@@ -47,7 +48,8 @@ TableJoin AskJoin(RunState& run, const Catalog& catalog, int main_table,
   CandidateList.insert(CandidateList.begin(), same_named.rbegin(), same_named.rend());
   join.EqualColumn =
       AskColumn(run, catalog, CandidateList,
-                "Please choose the column that\nmust be equal to " + key_name, key_name + " = ?",
+                "Please choose the column that\nmust be equal to " + VisibleText(key_name),
+                VisibleText(key_name) + " = ?",
                 Subject{.topic = Topic::kEqualColumn,
                         .attribute = attribute,
                         .table = table_name,
@@ -79,7 +81,8 @@ bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int ta
                   .main_table = catalog.TableOf(main_column)};
   subject.candidates = {{catalog.TableOf(main_column), name}, {table_name, name}};
   return run.ui.AskYesNo(subject, "User Input Needed",
-                         "Can " + name + " be used as\nthe key column for " + table_name + "?",
+                         "Can " + VisibleText(name) + " be used as\nthe key column for " +
+                             VisibleText(table_name) + "?",
                          Icon::kNone);
 }
 

@@ -4,6 +4,7 @@
 
 #include "datasource/connection_string.h"
 #include "diag/fatal.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -110,7 +111,8 @@ void AnsweringUi::QuestionsDone() {
 
 void AnsweringUi::Refuse(std::string text, const Subject& subject) {
   if (!subject.candidates.empty()) text += "\n" + CandidateText(subject.candidates);
-  front_.Tell("Unattended Run", text, Icon::kError);
+  // The names in it come from the names file and the database.
+  front_.Tell("Unattended Run", VisibleLines(text), Icon::kError);
   throw FatalExit(1);
 }
 
