@@ -105,9 +105,6 @@ TEST(CommandLine, RefusalsAndMissingFiles) {
       {{"--check"}, "Unattended Run\nNo names file given.\nName it on the command line.\n"},
       {{"--sqlite", "x.db", dir / "missing.names"},
        "Error\ncannot open file " + (dir / "missing.names") + "\nNo such file or directory\n"},
-      {{"--sqlite", "x.db", dir / "iris.names"},
-       "Warning\nData file already exists\nContinue?\nAnswered No: add --overwrite to replace "
-       "it.\n"},
       {{"--sqlite", "x.db", dir / "IRIS.NAMES"},
        "Error\ncannot open file IRIS.NAMES.names\nNo such file or directory\n"},
       {{dir / "iris.names", "--overwrite"},
@@ -454,7 +451,7 @@ TEST_F(ExampleShop, NamesThatDoNotExistAreAUsageError) {
       "mean `customers'?)\n"
       "--join customer.customer_id=orders.id: no column `id' in table orders\n"))
       << r.err;
-  EXPECT_EQ(dir.Read("shop.data"), "");
+  EXPECT_FALSE(dir.Exists("shop.data"));
 
   // A --join that the import never asks for is not ignored either.
   ProcessResult unused =
@@ -475,6 +472,7 @@ TEST_F(ExampleShop, UnattendedRunNamesEveryMissingAnswerAtOnce) {
             "name: label.\n"
             "price: continuous.\n"
             "status: open, paid, shipped, returned.\n");
+  dir.Write("shop.data", "old\n");
   ProcessResult r = Import({});
   EXPECT_EQ(r.status, 1);
   const std::string columns =
@@ -483,6 +481,8 @@ TEST_F(ExampleShop, UnattendedRunNamesEveryMissingAnswerAtOnce) {
   EXPECT_TRUE(
       r.err.ends_with("Unattended Run\n"
                       "The import needs answers that no option gives. Add:\n"
+                      "  --overwrite\n"
+                      "      the consent to replace the data file that exists\n"
                       "  --map 'birth date=COLUMN'\n"
                       "      the column of attribute `birth date', one of " +
                       columns +
@@ -495,7 +495,8 @@ TEST_F(ExampleShop, UnattendedRunNamesEveryMissingAnswerAtOnce) {
                       "A column chosen outside table orders may need a --join for its table as "
                       "well.\n"))
       << r.err;
-  EXPECT_EQ(dir.Read("shop.data"), "");
+  EXPECT_EQ(dir.Read("shop.data"), "old\n");
+  EXPECT_FALSE(dir.Exists("shop.data.partial"));
 
   // Nor a names file nor a data source: both named at once.
   ProcessResult bare = Brackwen({"--batch"});

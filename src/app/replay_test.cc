@@ -47,6 +47,19 @@ TEST(Replay, ShellQuoteSurvivesTheShell) {
   EXPECT_EQ(ShellWords(line), words) << line;
   EXPECT_EQ(ShellQuote("/tmp/x/iris.names"), "/tmp/x/iris.names");  // no quotes where none help
   EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
+
+  // An escape sequence is never printed raw; bash reads the word back as it was.
+  const std::string escape = "name\x1b]0;title\x07 it's \\ \x7f";
+  const std::string quoted = ShellQuote(escape);
+  EXPECT_EQ(quoted, "$'name\\x1b]0;title\\x07 it\\'s \\\\ \\x7f'");
+  std::FILE* pipe = popen(("bash -c " + ShellQuote("printf '%s' " + quoted)).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  EXPECT_EQ(out, escape);
 }
 
 TEST(Replay, CommandNamesTheDataSourceAsTheOptionsWould) {
@@ -204,7 +217,8 @@ TEST_F(ShowReplayTest, AfterAFailureKeepsTheAnswersAndAsksTheRest) {
       {"the data file to replace and an edited statement",
        edited,
        {"Run It Again: To run it again with the same answers:\n"
-        "brackwen --overwrite --sqlite /data/shop.db --sql " + sql + " " + names + "\nThe statement is kept in " + sql + ", where you can correct it.\n"}},
+        "brackwen --overwrite --sqlite /data/shop.db --sql " +
+        sql + " " + names + "\nThe statement is kept in " + sql + ", where you can correct it.\n"}},
   };
   for (const auto& c : cases) {
     ScriptedUi ui;

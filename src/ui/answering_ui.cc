@@ -74,7 +74,9 @@ void AnsweringUi::RefuseMissing(bool stopped_early) {
   for (std::size_t i = 0; i < missing_.size(); ++i) {
     const Missing& m = missing_[i];
     text += "\n  " + m.option + "\n      " + m.purpose;
-    if (m.candidates.empty()) {
+    if (!m.offers_columns) {
+      // nothing to choose from
+    } else if (m.candidates.empty()) {
       text += ", but none is offered";
     } else if (i > 0 && m.candidates == missing_[i - 1].candidates) {
       text += ", one of the same";  // attributes that match nothing are offered every column
@@ -127,6 +129,15 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
   switch (subject.topic) {
     case Topic::kDataFileExists:
       if (answers_.overwrite) return true;
+      if (batch_) {
+        // Nothing is written before the extraction, so the run goes on to find what else it
+        // lacks, and names this with the rest.
+        missing_.push_back({"--overwrite",
+                            "the consent to replace the data file that exists",
+                            {},
+                            /*offers_columns=*/false});
+        return true;
+      }
       break;
     case Topic::kErrorLimit:
       if (answers_.continue_after_errors) return true;
@@ -144,10 +155,8 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
   }
   if (batch_) {
     // Unattended, a question without an answer is answered No, and the user is shown both.
-    bool stops = subject.topic == Topic::kDataFileExists || subject.topic == Topic::kErrorLimit;
+    bool stops = subject.topic == Topic::kErrorLimit;
     std::string note = "Answered No (unattended run).";
-    if (subject.topic == Topic::kDataFileExists)
-      note = "Answered No: add --overwrite to replace it.";
     if (subject.topic == Topic::kErrorLimit) {
       note = "Answered No: add --continue-after-errors to go on.";
     }

@@ -69,6 +69,7 @@ class AnsweringUi : public Ui {
     std::string option;                 // the option to add, quoted for the shell
     std::string purpose;                // what it gives: "the key of table visits"
     std::vector<ColumnRef> candidates;  // what the question offered
+    bool offers_columns = true;         // false for a plain consent such as --overwrite
   };
 
   // The --join for `table`, if any; marks it used.

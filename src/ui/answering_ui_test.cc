@@ -198,7 +198,8 @@ TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {
     bool answer;
     bool shown;
   } cases[] = {
-      {Topic::kDataFileExists, false, false, true}, {Topic::kDataFileExists, true, true, false},
+      // Without --overwrite the run goes on to find what else it lacks (see below).
+      {Topic::kDataFileExists, false, true, false}, {Topic::kDataFileExists, true, true, false},
       {Topic::kErrorLimit, false, false, true},     {Topic::kKeyProposal, false, false, false},
       {Topic::kSeeStatement, false, false, false},  {Topic::kStopSelecting, false, true, true},
   };
@@ -210,6 +211,24 @@ TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {
     EXPECT_EQ(ui.AskYesNo({.topic = c.topic}, "Caption", "Text", Icon::kWarning), c.answer);
     EXPECT_EQ(front.events.size(), c.shown ? 1u : 0u);
   }
+}
+
+TEST(AnsweringUi, BatchNamesAMissingOverwriteWithTheOtherAnswers) {
+  ScriptedUi front;
+  AnsweringUi ui(Answers{}, front, true);
+  EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning", "x", Icon::kWarning));
+  ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --overwrite\n"
+                "      the consent to replace the data file that exists\n"
+                "  --map cost=COLUMN\n"
+                "      the column of attribute `cost', one of orders: price; items: price, "
+                "price.net\n"
+                "Which tables need a --join depends on the column of the target attribute `cost': "
+                "run again with its --map to find out."});
 }
 
 TEST(AnsweringUi, InteractiveAnswersAreRecordedForReplay) {

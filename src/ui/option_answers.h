@@ -24,7 +24,9 @@ struct JoinAnswer {
 };
 
 // `word` as one word for a POSIX shell: unchanged when it holds only characters that no shell
-// reads specially, else between single quotes, each ' inside written as '\''.
+// reads specially, else between single quotes, each ' inside written as '\''. A word with a
+// control character that a terminal acts on (an escape, say) is written in the $'...' form of
+// bash, zsh and ksh instead, those characters as \xHH, so that printing it changes nothing.
 std::string ShellQuote(std::string_view word);
 
 // The options as a user types them, each value quoted for the shell: "--map 'birth date=dob'".
