@@ -28,6 +28,8 @@
 #define BRACKWEN_TESTS_DB_FIXTURE_H_
 
 #include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <filesystem>
 #include <initializer_list>

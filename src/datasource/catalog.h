@@ -29,7 +29,7 @@ struct Catalog {
 
 // Lists every table (SQLTables without restriction: every type the driver reports, views
 // included) and then every column of each table. Names are cut at 1023 bytes. Needs a connected
-// data source and an empty `catalog`; leaves the statement handle freed. Ends the run
+// data source and an empty `catalog`; frees its statements before it returns. Ends the run
 // (FatalExit) on any ODBC failure and, with "No tables found in data source", when the data
 // source lists no table.
 void ReadCatalog(RunState& run, OdbcHandles& odbc, Catalog& catalog);

@@ -52,7 +52,6 @@ TEST_P(ReadingCatalog, CreditsEveryColumnToItsOwnTableOnly) {
   ASSERT_EQ(Read(catalog), -1);
   EXPECT_EQ(ColumnsByTable(catalog), expected);
   EXPECT_TRUE(ui.events.empty());
-  EXPECT_FALSE(odbc.StatementHandle);
 }
 
 TEST_P(ReadingCatalog, APointInATableNameBecomesAHash) {

@@ -4,25 +4,26 @@
 #include <optional>
 
 #include "datasource/connection_string.h"
+#include "datasource/odbc_calls.h"
+#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
 
-bool SetOdbc3(SQLHENV environment) {
-  return OdbcSucceeded(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
-                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_UINTEGER));
+SQLRETURN SetOdbc3(const OdbcHandle& environment) {
+  return sql::SetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
+                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_UINTEGER);
 }
 
 void AllocateConnection(RunState& run, OdbcHandles& odbc) {
   CloseDataSource(odbc);
   odbc.IdentifierQuote = '"';
-  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, odbc.EnvironmentHandle.out());
+  SQLRETURN rc = sql::AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, odbc.EnvironmentHandle.out());
   CheckOdbc(run, rc, odbc.EnvironmentHandle, "allocating environment handle");
-  rc = SQLSetEnvAttr(odbc.EnvironmentHandle.get(), SQL_ATTR_ODBC_VERSION,
-                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_UINTEGER);
+  rc = SetOdbc3(odbc.EnvironmentHandle);
   CheckOdbc(run, rc, odbc.EnvironmentHandle, "setting ODBC 3.x environment");
   // A failed allocation leaves the connection handle null, so its check has no diagnostic.
-  rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc.EnvironmentHandle.get(), odbc.ConnectionHandle.out());
+  rc = sql::AllocHandle(SQL_HANDLE_DBC, odbc.EnvironmentHandle.get(), odbc.ConnectionHandle.out());
   CheckOdbc(run, rc, odbc.ConnectionHandle, "allocating connection handle");
 }
 
@@ -32,10 +33,8 @@ void AllocateConnection(RunState& run, OdbcHandles& odbc) {
 SQLRETURN DriverConnect(OdbcHandles& odbc, const std::string& connection) {
   SQLCHAR completed[5000];
   SQLSMALLINT completed_length = 0;
-  SQLRETURN rc =
-      SQLDriverConnect(odbc.ConnectionHandle.get(), nullptr,
-                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(connection.c_str())), SQL_NTS,
-                       completed, sizeof completed, &completed_length, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc = sql::DriverConnect(odbc.ConnectionHandle.get(), connection, completed,
+                                    sizeof completed, &completed_length, SQL_DRIVER_NOPROMPT);
   // The completed string may repeat the password.
   volatile SQLCHAR* wipe = completed;
   for (std::size_t i = 0; i < sizeof completed; ++i) wipe[i] = 0;
@@ -45,8 +44,8 @@ SQLRETURN DriverConnect(OdbcHandles& odbc, const std::string& connection) {
   // Unchecked: a driver that cannot tell keeps the double quote.
   SQLCHAR quote[3] = {};
   SQLSMALLINT quote_length = 0;
-  SQLRETURN info = SQLGetInfo(odbc.ConnectionHandle.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote,
-                              sizeof quote, &quote_length);
+  SQLRETURN info = sql::GetInfoText(odbc.ConnectionHandle.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote,
+                                    sizeof quote, &quote_length);
   if (OdbcSucceeded(info) && quote[0] != '\0') odbc.IdentifierQuote = static_cast<char>(quote[0]);
   return rc;
 }
@@ -98,7 +97,15 @@ void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& conn
 
 void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc) {
   AllocateConnection(run, odbc);
-  std::optional<std::string> chosen = run.ui.ChooseDataSource(ListDataSources());
+  std::string failure;
+  std::vector<DataSourceEntry> known = ListDataSources(&failure);
+  if (!failure.empty()) {
+    run.ui.Tell("Select Data Source",
+                "The driver manager could not list its data sources:\n" + VisibleLines(failure) +
+                    "\nA connection string or an SQLite file can still be given.",
+                Icon::kWarning);
+  }
+  std::optional<std::string> chosen = run.ui.ChooseDataSource(known);
   // Cancelling counts as a connection that returned SQL_NO_DATA without a diagnostic.
   if (!chosen) CheckOdbc(run, SQL_NO_DATA, odbc.ConnectionHandle, "connecting to data source");
   struct Wipe {
@@ -108,12 +115,24 @@ void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc) {
   ConnectWithPassword(run, odbc, *chosen);
 }
 
-std::vector<DataSourceEntry> ListDataSources() {
+std::vector<DataSourceEntry> ListDataSources(std::string* failure) {
   std::vector<DataSourceEntry> sources;
   OdbcHandle environment(SQL_HANDLE_ENV);
-  if (!OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, environment.out())) ||
-      !SetOdbc3(environment.get())) {
+  // Says what went wrong on `handle`, and returns what was listed before.
+  auto failed = [&](const OdbcHandle& handle) {
+    if (failure == nullptr) return sources;
+    std::string state, message;
+    if (FirstDiagnostic(handle.type(), handle.get(), state, message)) {
+      *failure = message + " (State " + state + ")";
+    } else {
+      *failure = "(no details available)";
+    }
     return sources;
+  };
+  if (failure) failure->clear();
+  if (!OdbcSucceeded(sql::AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, environment.out())) ||
+      !OdbcSucceeded(SetOdbc3(environment))) {
+    return failed(environment);
   }
   SQLUSMALLINT direction = SQL_FETCH_FIRST;
   for (;;) {
@@ -121,9 +140,10 @@ std::vector<DataSourceEntry> ListDataSources() {
     SQLCHAR driver[1024];
     SQLSMALLINT name_length = 0;
     SQLSMALLINT driver_length = 0;
-    SQLRETURN rc = SQLDataSources(environment.get(), direction, name, sizeof name, &name_length,
-                                  driver, sizeof driver, &driver_length);
-    if (!OdbcSucceeded(rc)) break;
+    SQLRETURN rc = sql::DataSources(environment.get(), direction, name, sizeof name, &name_length,
+                                    driver, sizeof driver, &driver_length);
+    if (rc == SQL_NO_DATA) break;
+    if (!OdbcSucceeded(rc)) return failed(environment);
     sources.push_back({reinterpret_cast<char*>(name), reinterpret_cast<char*>(driver)});
     direction = SQL_FETCH_NEXT;
   }

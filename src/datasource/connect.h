@@ -33,8 +33,11 @@ void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc);
 bool IsPasswordRefusal(std::string_view state, std::string_view message);
 
 // The user and system data sources that the driver manager knows, with their drivers, in the
-// driver manager's order (user first). Empty when the driver manager cannot be reached.
-std::vector<DataSourceEntry> ListDataSources();
+// driver manager's order (user first). When the driver manager fails, the list ends there and
+// `failure`, if given, says why: the driver manager's message and "(State XXXXX)", or "(no
+// details available)"; it is left empty when the list is whole. ChooseAndConnectDataSource
+// shows it before the choice, which can still take a connection string.
+std::vector<DataSourceEntry> ListDataSources(std::string* failure = nullptr);
 
 }  // namespace brackwen
 

@@ -1,5 +1,6 @@
 #include "datasource/odbc.h"
 
+#include "datasource/odbc_calls.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "ui/visible_text.h"
@@ -8,20 +9,20 @@ namespace brackwen {
 
 void OdbcHandle::Free() {
   if (handle_ != SQL_NULL_HANDLE) {
-    SQLFreeHandle(type_, handle_);
+    sql::FreeHandle(type_, handle_);
     handle_ = SQL_NULL_HANDLE;
   }
 }
 
 OdbcHandles::~OdbcHandles() { CloseDataSource(*this); }
 
-bool FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle, std::string& state, std::string& message) {
+bool FirstDiagnostic(short type, void* handle, std::string& state, std::string& message) {
   if (handle == SQL_NULL_HANDLE) return false;
   SQLCHAR sqlstate[6] = {};
   SQLINTEGER native = 0;
   SQLCHAR text[5000];
   SQLSMALLINT length = 0;
-  SQLRETURN rc = SQLGetDiagRec(type, handle, 1, sqlstate, &native, text, sizeof text, &length);
+  SQLRETURN rc = sql::GetDiagRec(type, handle, 1, sqlstate, &native, text, sizeof text, &length);
   if (!OdbcSucceeded(rc)) return false;
   if (length < 0) length = 0;
   if (length > 4999) length = 4999;
@@ -31,7 +32,7 @@ bool FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle, std::string& state, std
   return true;
 }
 
-void CheckOdbc(RunState& run, SQLRETURN rc, const OdbcHandle& handle, std::string_view activity) {
+void CheckOdbc(RunState& run, OdbcReturn rc, const OdbcHandle& handle, std::string_view activity) {
   if (OdbcSucceeded(rc)) return;
   // A driver may give up a call that an interrupt broke off: the interrupt is what happened.
   CheckInterrupt(run.ui);
@@ -48,9 +49,8 @@ void CheckOdbc(RunState& run, SQLRETURN rc, const OdbcHandle& handle, std::strin
 }
 
 void CloseDataSource(OdbcHandles& odbc) {
-  odbc.StatementHandle.Free();
   if (odbc.Connected) {
-    SQLDisconnect(odbc.ConnectionHandle.get());
+    sql::Disconnect(odbc.ConnectionHandle.get());
     odbc.Connected = false;
   }
   odbc.ConnectionHandle.Free();

@@ -1,9 +1,10 @@
 // The one gateway to ODBC: owners of the handles and the rule by which every result is judged.
+//
+// This header, and every header of this folder built on it, names no ODBC type, so the layers
+// above need no ODBC header. Only the .cc files of this folder see the ODBC headers, through
+// datasource/odbc_calls.h, which makes every ODBC call of the program.
 #ifndef BRACKWEN_DATASOURCE_ODBC_H_
 #define BRACKWEN_DATASOURCE_ODBC_H_
-
-#include <sql.h>
-#include <sqlext.h>
 
 #include <string>
 #include <string_view>
@@ -12,30 +13,43 @@
 
 namespace brackwen {
 
-// Owns one ODBC handle. Freeing never throws and never reports.
+// An ODBC return code (SQLRETURN): 0 SQL_SUCCESS, 1 SQL_SUCCESS_WITH_INFO, 100 SQL_NO_DATA,
+// -1 SQL_ERROR, and so on.
+using OdbcReturn = short;
+
+// The ODBC handle types, numbered as SQL_HANDLE_ENV, SQL_HANDLE_DBC and SQL_HANDLE_STMT.
+inline constexpr short ODBC_HANDLE_ENV = 1;
+inline constexpr short ODBC_HANDLE_DBC = 2;
+inline constexpr short ODBC_HANDLE_STMT = 3;
+
+// Owns one ODBC handle (an SQLHANDLE, which is a pointer). Freeing never throws and never
+// reports.
 class OdbcHandle {
  public:
-  explicit OdbcHandle(SQLSMALLINT type) : type_(type) {}
+  explicit OdbcHandle(short type) : type_(type) {}
   OdbcHandle(const OdbcHandle&) = delete;
   OdbcHandle& operator=(const OdbcHandle&) = delete;
   ~OdbcHandle() { Free(); }
 
-  SQLSMALLINT type() const { return type_; }
-  SQLHANDLE get() const { return handle_; }
-  SQLHANDLE* out() { return &handle_; }  // for SQLAllocHandle; the handle must be free
-  explicit operator bool() const { return handle_ != SQL_NULL_HANDLE; }
+  short type() const { return type_; }
+  void* get() const { return handle_; }
+  void** out() { return &handle_; }  // for SQLAllocHandle; the handle must be free
+  explicit operator bool() const { return handle_ != nullptr; }
   void Free();
+  // Forgets the handle without freeing it, for one that went with its parent (the statements
+  // of a connection that was closed).
+  void Abandon() { handle_ = nullptr; }
 
  private:
-  SQLSMALLINT type_;
-  SQLHANDLE handle_ = SQL_NULL_HANDLE;
+  short type_;
+  void* handle_ = nullptr;
 };
 
-// The environment, the connection and the one statement of an import.
+// The environment and the connection of an import. Statements (OdbcStatement) have handles of
+// their own, each freed before the connection closes.
 struct OdbcHandles {
-  OdbcHandle EnvironmentHandle{SQL_HANDLE_ENV};
-  OdbcHandle ConnectionHandle{SQL_HANDLE_DBC};
-  OdbcHandle StatementHandle{SQL_HANDLE_STMT};
+  OdbcHandle EnvironmentHandle{ODBC_HANDLE_ENV};
+  OdbcHandle ConnectionHandle{ODBC_HANDLE_DBC};
   bool Connected = false;
   // The quote that goes around table and column names; a space means none.
   char IdentifierQuote = '"';
@@ -43,18 +57,20 @@ struct OdbcHandles {
   ~OdbcHandles();  // closes whatever is still open, in the order CloseDataSource uses
 };
 
-inline bool OdbcSucceeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+// SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
+inline bool OdbcSucceeded(OdbcReturn rc) { return rc == 0 || rc == 1; }
 
-// The first diagnostic record of `handle`: SQLSTATE and message. False when there is none.
-bool FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle, std::string& state, std::string& message);
+// The first diagnostic record of `handle` (of ODBC handle type `type`): SQLSTATE and message.
+// False when there is none.
+bool FirstDiagnostic(short type, void* handle, std::string& state, std::string& message);
 
 // Judges the return code of the call just made on `handle`. Success and success with info
 // pass silently. Anything else (SQL_NO_DATA included) shows the first diagnostic in a box
 // captioned "ODBC Error (State XXXXX)", or "Error while <activity>\n(no details available)"
 // captioned "ODBC Error" when there is none, and throws FatalExit.
-void CheckOdbc(RunState& run, SQLRETURN rc, const OdbcHandle& handle, std::string_view activity);
+void CheckOdbc(RunState& run, OdbcReturn rc, const OdbcHandle& handle, std::string_view activity);
 
-// Frees the statement, disconnects, frees the connection and the environment; checks nothing.
+// Disconnects, frees the connection and the environment; checks nothing.
 void CloseDataSource(OdbcHandles& odbc);
 
 }  // namespace brackwen

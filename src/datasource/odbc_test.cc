@@ -1,6 +1,7 @@
 #include "datasource/odbc.h"
 
 #include <gtest/gtest.h>
+#include <sql.h>
 
 #include "db_fixture.h"
 #include "diag/fatal.h"
@@ -48,18 +49,19 @@ class Diagnostics : public DatabaseTest {};
 
 TEST_P(Diagnostics, TheFirstRecordIsShownWithItsStateAndWithoutTheActivity) {
   ASSERT_TRUE(Connect());
-  ASSERT_TRUE(OdbcSucceeded(
-      SQLAllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), odbc.StatementHandle.out())));
+  // A statement of the test's own, made without the code under test.
+  OdbcHandle statement(SQL_HANDLE_STMT);
+  ASSERT_TRUE(
+      OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), statement.out())));
   std::string sql = "SELECT FROM WHERE";
-  SQLRETURN rc =
-      SQLExecDirect(odbc.StatementHandle.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+  SQLRETURN rc = SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
   ASSERT_EQ(rc, SQL_ERROR);
   std::string state, message;
-  ASSERT_TRUE(FirstDiagnostic(SQL_HANDLE_STMT, odbc.StatementHandle.get(), state, message));
+  ASSERT_TRUE(FirstDiagnostic(SQL_HANDLE_STMT, statement.get(), state, message));
   EXPECT_EQ(state, Driver() == "sqlite" ? "HY000" : Driver() == "postgresql" ? "42601" : "42000");
   EXPECT_FALSE(message.empty());
 
-  EXPECT_THROW(CheckOdbc(run, rc, odbc.StatementHandle, "executing SQL statement"), FatalExit);
+  EXPECT_THROW(CheckOdbc(run, rc, statement, "executing SQL statement"), FatalExit);
   ASSERT_EQ(ui.events.size(), 1u);
   EXPECT_EQ(ui.events[0].caption, "ODBC Error (State " + state + ")");
   EXPECT_EQ(ui.events[0].text, message);

@@ -1,12 +1,13 @@
 #include "extract/extraction.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "datasource/statement.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "extract/check_field.h"
@@ -16,8 +17,6 @@ namespace brackwen {
 namespace {
 
 constexpr std::size_t LINE_INITIAL_SIZE = 10000;
-// The first read of a column: room for any number, date or time, and most texts.
-constexpr std::size_t FIELD_PIECE_SIZE = 512;
 
 // The length read of a value: FIELD_MAX_LENGTH bytes and the few after them that show where a
 // UTF-8 character ends.
@@ -43,68 +42,17 @@ Cut EndValue(FieldBuffer& field, std::size_t length) {
   return cut;
 }
 
-// The bytes a driver delivered into a buffer of `size` bytes, with `indicator` as it set it and
-// `more` when the value went on beyond them. A driver that cuts a piece fills the buffer but
-// for the terminator; one that does not delivers the indicator's length. The indicator counts
-// a NUL inside the value, where the terminator would stop a search for the end.
-std::size_t Delivered(const char* buffer, std::size_t size, SQLLEN indicator, bool more) {
-  if (more) return size - 1;
-  if (indicator < 0) return strnlen(buffer, size - 1);  // SQL_NO_TOTAL
-  return std::min(static_cast<std::size_t>(indicator), size - 1);
-}
-
-// Takes the text of bound column 1 from `field`, where the fetch left at most FIELD_READ_LENGTH
-// bytes of it; returns whether the value is NULL and sets `cut`.
-bool TakeBoundText(FieldBuffer& field, SQLLEN indicator, Cut& cut) {
+// Takes the value that the statement delivered into `field` (TextValue) and ends it with
+// EndValue; a NULL leaves the field empty. Returns whether the value is NULL and sets `cut`.
+bool TakeValue(FieldBuffer& field, TextValue value, Cut& cut) {
   cut = Cut::kNone;
-  if (indicator == SQL_NULL_DATA) {
+  if (value.null) {
     field.length = 0;
     field.text[0] = '\0';
     return true;
   }
-  const bool more = indicator != SQL_NO_TOTAL && indicator > static_cast<SQLLEN>(FIELD_READ_LENGTH);
-  cut = EndValue(field, Delivered(field.text, FIELD_READ_LENGTH + 1, indicator, more));
+  cut = EndValue(field, value.length);
   return false;
-}
-
-// Reads column `column` of the current row into `field`, at most FIELD_READ_LENGTH bytes of it,
-// as one read with a buffer of that size would, and ends it with EndValue. It reads in pieces,
-// the first of them small, because some drivers fill the whole buffer they are given, whatever
-// the value's length. Returns the result of the last read (anything but success ends the run in
-// CheckOdbc) and sets `is_null` and `cut`.
-SQLRETURN ReadColumn(OdbcHandle& stmt, SQLUSMALLINT column, FieldBuffer& field, bool& is_null,
-                     Cut& cut) {
-  std::size_t length = 0;
-  is_null = false;
-  cut = Cut::kNone;
-  std::size_t size = FIELD_PIECE_SIZE;
-  SQLRETURN rc = SQL_SUCCESS;
-  for (;;) {
-    char* piece = field.text + length;
-    SQLLEN indicator = 0;
-    rc = SQLGetData(stmt.get(), column, SQL_C_CHAR, piece, static_cast<SQLLEN>(size), &indicator);
-    if (rc == SQL_NO_DATA && length > 0) {  // the rest was empty
-      rc = SQL_SUCCESS;
-      break;
-    }
-    if (!OdbcSucceeded(rc)) return rc;
-    if (indicator == SQL_NULL_DATA) {
-      is_null = true;
-      field.length = 0;
-      field.text[0] = '\0';
-      return rc;
-    }
-    // More is left when the driver says the value was longer than what it delivered.
-    const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                      (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(size) - 1);
-    const std::size_t got = Delivered(piece, size, indicator, more);
-    length += got;
-    // The next piece starts where the driver stopped, so a NUL inside a piece ends the reading.
-    if (!more || length >= FIELD_READ_LENGTH || std::memchr(piece, '\0', got) != nullptr) break;
-    size = FIELD_READ_LENGTH + 1 - length;
-  }
-  cut = EndValue(field, length);
-  return rc;
 }
 
 // What the end of the run tells about the values: those that did not fit their attributes, by
@@ -189,47 +137,30 @@ std::string SummaryText(const AttributeTable& table, const ValueTally& tally) {
   return text;
 }
 
-// Unbinds column 1 when the run leaves the extraction by an exception, so that the statement,
-// which outlives this function, never points at the freed field buffer.
-struct UnbindOnExit {
-  OdbcHandle& stmt;
-  ~UnbindOnExit() {
-    if (stmt) SQLFreeStmt(stmt.get(), SQL_UNBIND);
-  }
-};
-
-}  // namespace
-
-void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
-                   const std::string& statement, DataFileWriter& data_file) {
+// Executes `statement` and writes a line to `data_file` for each row with a known value, every
+// field checked against its attribute; notes in `tally` what did not fit. The statement is
+// freed on return, before anything closes the data source.
+void WriteRows(RunState& run, const OdbcHandles& odbc, AttributeTable& table,
+               const std::string& statement, DataFileWriter& data_file, ValueTally& tally) {
   std::string line;
   line.reserve(LINE_INITIAL_SIZE);
   auto field = std::make_unique<FieldBuffer>();
-  SQLLEN indicator = 0;
 
-  OdbcHandle& stmt = odbc.StatementHandle;
-  stmt.Free();
-  CheckOdbc(run, SQLAllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), stmt.out()), stmt,
-            "allocating statement handle");
-  std::vector<SQLCHAR> sql(statement.begin(), statement.end());
-  sql.push_back('\0');
-  CheckOdbc(run, SQLExecDirect(stmt.get(), sql.data(), SQL_NTS), stmt, "executing query");
+  // After the field buffer that it binds, so that it goes first.
+  OdbcStatement query(run, odbc);
+  query.Execute(statement, "executing query");
   // Not judged: a result always has a first column, and the fetch reports a broken statement.
-  SQLBindCol(stmt.get(), 1, SQL_C_CHAR, field->text, FIELD_READ_LENGTH + 1, &indicator);
-  UnbindOnExit unbind{stmt};
-  // Some drivers (MariaDB's) crash when asked for a column the result does not have, so a
-  // missing column is reported here, as a failed read without the driver's details.
-  SQLSMALLINT result_columns = 0;
-  if (!OdbcSucceeded(SQLNumResultCols(stmt.get(), &result_columns))) result_columns = SHRT_MAX;
+  query.BindText(1, field->text, FIELD_READ_LENGTH + 1);
+  const std::optional<int> result_columns = query.ResultColumns();
   const int count = table.AttributeCount();
   // Result column j is written as attribute j: a statement of another width would shift or
   // drop fields in every line.
-  if (result_columns != SHRT_MAX && result_columns != count) {
+  if (result_columns && *result_columns != count) {
     const auto counted = [](int n, const char* noun) {
       return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
     };
     run.ui.Tell("SQL Statement",
-                "The statement gives " + counted(result_columns, "column") + ", but " +
+                "The statement gives " + counted(*result_columns, "column") + ", but " +
                     run.FileStem + ".names has " + counted(count, "attribute") + ".",
                 Icon::kError);
     throw FatalExit(1);
@@ -237,25 +168,21 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
 
   run.PositionCount = 1;
   run.ui.ShowProgress(run.CurrentStep, 0, true);
-  ValueTally tally(count);
   Cut cut = Cut::kNone;
   for (;;) {
     CheckInterrupt(run.ui);
-    SQLRETURN rc = SQLFetch(stmt.get());
-    if (rc == SQL_NO_DATA) break;
-    CheckOdbc(run, rc, stmt, "fetching query results");
+    if (!query.Fetch("fetching query results")) break;
 
-    bool is_null = TakeBoundText(*field, indicator, cut);
+    bool is_null = TakeValue(*field, query.BoundText(1), cut);
     tally.NoteCut(cut, 1);
     if (!CheckField(run, table, 1, *field, is_null)) tally.NoteBad(1, run.PositionCount);
     bool all_unknown = field->view() == "?";
     line.assign(field->view());
     for (int j = 2; j <= count; ++j) {
-      if (j > result_columns) {
-        CheckOdbc(run, SQL_ERROR, OdbcHandle(SQL_HANDLE_STMT), "fetching results (SQLGetData)");
-      }
-      CheckOdbc(run, ReadColumn(stmt, static_cast<SQLUSMALLINT>(j), *field, is_null, cut), stmt,
-                "fetching results (SQLGetData)");
+      // At most FIELD_READ_LENGTH bytes, as one read with a buffer of that size would give.
+      TextValue value =
+          query.ReadText(j, field->text, FIELD_READ_LENGTH, "fetching results (SQLGetData)");
+      is_null = TakeValue(*field, value, cut);
       tally.NoteCut(cut, j);
       if (!CheckField(run, table, j, *field, is_null)) tally.NoteBad(j, run.PositionCount);
       all_unknown = all_unknown && field->view() == "?";
@@ -272,6 +199,14 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     data_file.Write(line);
     ++run.PositionCount;
   }
+}
+
+}  // namespace
+
+void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
+                   const std::string& statement, DataFileWriter& data_file) {
+  ValueTally tally(table.AttributeCount());
+  WriteRows(run, odbc, table, statement, data_file, tally);
   // Only a complete import takes the data file's place, and only then is it finished.
   data_file.Commit();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datasource/connect.h"
+#include "datasource/statement.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
 #include "namesfile/reader.h"
@@ -401,15 +402,11 @@ TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
   streaming.CurrentStep = 3;
   ConnectDataSource(streaming, odbc, ConnectionString() + ";UseDeclareFetch=1;Fetch=100");
   {
-    OdbcHandle stmt(SQL_HANDLE_STMT);
-    ASSERT_TRUE(
-        OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), stmt.out())));
-    SQLCHAR sql[] = "SELECT pg_backend_pid()";
-    ASSERT_TRUE(OdbcSucceeded(SQLExecDirect(stmt.get(), sql, SQL_NTS)));
-    ASSERT_TRUE(OdbcSucceeded(SQLFetch(stmt.get())));
+    OdbcStatement query(streaming, odbc);
+    query.Execute("SELECT pg_backend_pid()", "executing query");
+    ASSERT_TRUE(query.Fetch("fetching query results"));
     char pid[32] = {};
-    SQLLEN indicator = 0;
-    SQLGetData(stmt.get(), 1, SQL_C_CHAR, pid, sizeof pid, &indicator);
+    query.ReadText(1, pid, sizeof pid - 1, "fetching results (SQLGetData)");
     terminating.backend = pid;
   }
   terminating.connection = ConnectionString();

@@ -1,0 +1,243 @@
+#include "datasource/statement.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "datasource/odbc_calls.h"
+
+namespace brackwen {
+namespace {
+
+// The first piece of a value read in pieces: room for any number, date or time, and most texts.
+constexpr std::size_t READ_FIRST_PIECE = 512;
+
+// A result column's name arrives in this buffer: a longer name comes cut to 1023 bytes.
+constexpr SQLSMALLINT COLUMN_NAME_BUFFER = 1024;
+
+// The bytes a driver delivered into a buffer of `size` bytes, with `indicator` as it set it and
+// `more` when the value went on beyond them. A driver that cuts a value fills the buffer but for
+// the terminator; one that does not delivers the indicator's length. The indicator counts a NUL
+// inside the value, where the terminator would stop a search for the end.
+std::size_t Delivered(const char* buffer, std::size_t size, SQLLEN indicator, bool more) {
+  if (more) return size - 1;
+  if (indicator < 0) return strnlen(buffer, size - 1);  // SQL_NO_TOTAL
+  return std::min(static_cast<std::size_t>(indicator), size - 1);
+}
+
+}  // namespace
+
+std::string SqlTypeName(int sql_type) {
+  static const std::pair<int, const char*> kNames[] = {
+      {SQL_CHAR, "CHAR"},
+      {SQL_VARCHAR, "VARCHAR"},
+      {SQL_LONGVARCHAR, "LONGVARCHAR"},
+      {SQL_WCHAR, "WCHAR"},
+      {SQL_WVARCHAR, "WVARCHAR"},
+      {SQL_WLONGVARCHAR, "WLONGVARCHAR"},
+      {SQL_DECIMAL, "DECIMAL"},
+      {SQL_NUMERIC, "NUMERIC"},
+      {SQL_SMALLINT, "SMALLINT"},
+      {SQL_INTEGER, "INTEGER"},
+      {SQL_REAL, "REAL"},
+      {SQL_FLOAT, "FLOAT"},
+      {SQL_DOUBLE, "DOUBLE"},
+      {SQL_BIT, "BIT"},
+      {SQL_TINYINT, "TINYINT"},
+      {SQL_BIGINT, "BIGINT"},
+      {SQL_BINARY, "BINARY"},
+      {SQL_VARBINARY, "VARBINARY"},
+      {SQL_LONGVARBINARY, "LONGVARBINARY"},
+      {SQL_DATE, "DATE"},  // the ODBC 2 codes and their ODBC 3 successors
+      {SQL_TYPE_DATE, "DATE"},
+      {SQL_TIME, "TIME"},
+      {SQL_TYPE_TIME, "TIME"},
+      {SQL_TIMESTAMP, "TIMESTAMP"},
+      {SQL_TYPE_TIMESTAMP, "TIMESTAMP"},
+      {SQL_GUID, "GUID"},
+      {SQL_UNKNOWN_TYPE, "UNKNOWN"},
+  };
+  for (const auto& [code, name] : kNames) {
+    if (code == sql_type) return name;
+  }
+  if (sql_type >= SQL_INTERVAL_YEAR && sql_type <= SQL_INTERVAL_MINUTE_TO_SECOND) return "INTERVAL";
+  return "type " + std::to_string(sql_type);
+}
+
+ColumnKind KindOfSqlType(int sql_type) {
+  switch (sql_type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+      return ColumnKind::kText;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_TINYINT:
+    case SQL_BIGINT:
+      return ColumnKind::kNumber;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+      return ColumnKind::kDate;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+      return ColumnKind::kTime;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+      return ColumnKind::kTimestamp;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+      return ColumnKind::kBinary;
+    default:
+      return ColumnKind::kOther;
+  }
+}
+
+// A column bound as text; its address stays fixed while the binding stands.
+struct OdbcStatement::Binding {
+  char* buffer = nullptr;
+  SQLLEN size = 0;
+  SQLLEN indicator = 0;
+};
+
+OdbcStatement::OdbcStatement(RunState& run, const OdbcHandles& odbc)
+    : run_(run), connection_(odbc.ConnectionHandle) {
+  Check(sql::AllocHandle(SQL_HANDLE_STMT, connection_.get(), handle_.out()),
+        "allocating statement handle");
+}
+
+OdbcStatement::~OdbcStatement() {
+  if (!connection_) handle_.Abandon();  // freed with its connection
+}
+
+void OdbcStatement::Check(OdbcReturn rc, std::string_view activity) const {
+  CheckOdbc(run_, rc, handle_, activity);
+}
+
+void OdbcStatement::NewResult() {
+  columns_known_ = false;
+  columns_.reset();
+}
+
+void OdbcStatement::Execute(const std::string& text, std::string_view activity) {
+  NewResult();
+  Check(sql::ExecDirect(handle_.get(), text), activity);
+}
+
+void OdbcStatement::ListTables(std::string_view activity) {
+  NewResult();
+  Check(sql::Tables(handle_.get()), activity);
+}
+
+void OdbcStatement::ListColumns(std::string_view table_pattern, std::string_view activity) {
+  NewResult();
+  Check(sql::Columns(handle_.get(), table_pattern), activity);
+}
+
+std::optional<int> OdbcStatement::ResultColumns() {
+  if (!columns_known_) {
+    SQLSMALLINT columns = 0;
+    if (SQL_SUCCEEDED(sql::NumResultCols(handle_.get(), &columns))) columns_ = columns;
+    columns_known_ = true;
+  }
+  return columns_;
+}
+
+ColumnDescription OdbcStatement::DescribeColumn(int column, std::string_view activity) {
+  SQLCHAR name[COLUMN_NAME_BUFFER] = {};
+  SQLSMALLINT name_length = 0;
+  SQLSMALLINT type = 0;
+  SQLULEN size = 0;
+  SQLSMALLINT digits = 0;
+  SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+  Check(sql::DescribeCol(handle_.get(), static_cast<SQLUSMALLINT>(column), name, sizeof name,
+                         &name_length, &type, &size, &digits, &nullable),
+        activity);
+  ColumnDescription description;
+  description.name.assign(reinterpret_cast<char*>(name),
+                          std::clamp<SQLSMALLINT>(name_length, 0, COLUMN_NAME_BUFFER - 1));
+  description.sql_type = type;
+  description.kind = KindOfSqlType(type);
+  description.size = static_cast<std::size_t>(size);
+  description.decimal_digits = digits;
+  if (nullable != SQL_NULLABLE_UNKNOWN) description.nullable = nullable == SQL_NULLABLE;
+  return description;
+}
+
+bool OdbcStatement::BindText(int column, char* buffer, std::size_t size,
+                             std::string_view activity) {
+  if (bindings_.size() <= static_cast<std::size_t>(column)) bindings_.resize(column + 1);
+  auto binding = std::make_unique<Binding>();
+  binding->buffer = buffer;
+  binding->size = static_cast<SQLLEN>(size);
+  SQLRETURN rc = sql::BindCol(handle_.get(), static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, buffer,
+                              binding->size, &binding->indicator);
+  // Bound, the driver holds the new indicator's address; refused, still the old one's.
+  if (SQL_SUCCEEDED(rc)) bindings_[column] = std::move(binding);
+  if (!activity.empty()) Check(rc, activity);
+  return SQL_SUCCEEDED(rc);
+}
+
+void OdbcStatement::Unbind() {
+  sql::FreeStmt(handle_.get(), SQL_UNBIND);
+  bindings_.clear();
+}
+
+bool OdbcStatement::Fetch(std::string_view activity) {
+  SQLRETURN rc = sql::Fetch(handle_.get());
+  if (rc == SQL_NO_DATA) return false;
+  if (!SQL_SUCCEEDED(rc)) [[unlikely]]
+    Check(rc, activity);
+  return true;
+}
+
+TextValue OdbcStatement::BoundText(int column) const {
+  const Binding& binding = *bindings_[column];
+  if (binding.indicator == SQL_NULL_DATA) return {.null = true};
+  const bool more = binding.indicator != SQL_NO_TOTAL && binding.indicator > binding.size - 1;
+  return {.length = Delivered(binding.buffer, static_cast<std::size_t>(binding.size),
+                              binding.indicator, more)};
+}
+
+TextValue OdbcStatement::ReadText(int column, char* buffer, std::size_t limit,
+                                  std::string_view activity) {
+  if (!columns_known_) ResultColumns();
+  if (columns_ && column > *columns_) [[unlikely]] {
+    CheckOdbc(run_, SQL_ERROR, OdbcHandle(ODBC_HANDLE_STMT), activity);  // no diagnostic to show
+  }
+  std::size_t length = 0;
+  std::size_t size = std::min(READ_FIRST_PIECE, limit + 1);
+  for (;;) {
+    char* piece = buffer + length;
+    SQLLEN indicator = 0;
+    SQLRETURN rc = sql::GetData(handle_.get(), static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, piece,
+                                static_cast<SQLLEN>(size), &indicator);
+    if (rc == SQL_NO_DATA && length > 0) break;  // the rest was empty
+    if (!SQL_SUCCEEDED(rc)) [[unlikely]]
+      Check(rc, activity);
+    if (indicator == SQL_NULL_DATA) {
+      buffer[0] = '\0';
+      return {.null = true};
+    }
+    // More is left when the driver says the value was longer than what it delivered.
+    const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                      (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(size) - 1);
+    const std::size_t got = Delivered(piece, size, indicator, more);
+    length += got;
+    // The next piece starts where the driver stopped, so a NUL inside a piece ends the reading.
+    if (!more || length >= limit || std::memchr(piece, '\0', got) != nullptr) break;
+    size = limit + 1 - length;
+  }
+  buffer[length] = '\0';
+  return {.length = length};
+}
+
+}  // namespace brackwen

@@ -1,0 +1,115 @@
+// A statement on the connection: executing it, describing its result and reading the rows.
+#ifndef BRACKWEN_DATASOURCE_STATEMENT_H_
+#define BRACKWEN_DATASOURCE_STATEMENT_H_
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datasource/odbc.h"
+#include "diag/run_state.h"
+
+namespace brackwen {
+
+// What kind of values a column's SQL type holds.
+enum class ColumnKind { kNumber, kText, kDate, kTime, kTimestamp, kBinary, kOther };
+
+// A result column as the driver describes it (SQLDescribeCol).
+struct ColumnDescription {
+  std::string name;  // cut to 1023 bytes
+  int sql_type = 0;  // the driver's ODBC SQL type code: 4 for SQL_INTEGER, 91 for SQL_TYPE_DATE
+  ColumnKind kind = ColumnKind::kOther;
+  // The ODBC column size: characters of a text, digits of a number; 0 when the driver does not
+  // know (a text without a declared length may also give its driver's largest length).
+  std::size_t size = 0;
+  int decimal_digits = 0;
+  std::optional<bool> nullable;  // nothing when the driver cannot tell
+};
+
+// The name of an ODBC SQL type code without its "SQL_" and "TYPE_": "INTEGER", "DATE";
+// "type N" for a code it does not know.
+std::string SqlTypeName(int sql_type);
+
+// What the kind of an ODBC SQL type code is.
+ColumnKind KindOfSqlType(int sql_type);
+
+// A value read as text: NULL, or `length` bytes in the reader's buffer followed by a
+// terminator. The bytes may hold NUL bytes of the value itself.
+struct TextValue {
+  bool null = false;
+  std::size_t length = 0;
+};
+
+// One statement handle on a connected data source, owned from construction to destruction.
+//
+// Every failure that the import cannot go past ends the run through CheckOdbc with the
+// caller's activity text, and the driver's diagnostic when there is one. The statement must be
+// destroyed before its connection is closed (CloseDataSource); one that is not finds its handle
+// freed with the connection and leaves it alone. Its RunState and OdbcHandles must outlive it.
+class OdbcStatement {
+ public:
+  // Allocates the handle; ends the run with "allocating statement handle" when it cannot.
+  OdbcStatement(RunState& run, const OdbcHandles& odbc);
+  OdbcStatement(const OdbcStatement&) = delete;
+  OdbcStatement& operator=(const OdbcStatement&) = delete;
+  // Frees the handle, which ends every binding, so no bound buffer is written after it; never
+  // throws.
+  ~OdbcStatement();
+
+  // Executes `text` (SQLExecDirect).
+  void Execute(const std::string& text, std::string_view activity);
+  // Makes the result the list of every table (SQLTables, every type the driver reports).
+  void ListTables(std::string_view activity);
+  // Makes the result the columns of the tables that `table_pattern` matches, a catalog
+  // search pattern (SQLColumns), in any catalog and schema.
+  void ListColumns(std::string_view table_pattern, std::string_view activity);
+
+  // The number of columns of the result; nothing when the driver cannot tell. Asked of the
+  // driver once per result.
+  std::optional<int> ResultColumns();
+  // Result column `column` (from 1), as the driver describes it.
+  ColumnDescription DescribeColumn(int column, std::string_view activity);
+
+  // Binds result column `column` as text to `buffer` of `size` bytes, the terminator included:
+  // each fetch fills it, and BoundText says what it holds. `buffer` must stay valid while the
+  // statement lives, or until Unbind. Returns false when the driver refuses the binding, and
+  // with a non-empty `activity` ends the run instead.
+  bool BindText(int column, char* buffer, std::size_t size, std::string_view activity = {});
+  void Unbind();
+
+  // Fetches the next row into the bound buffers. False after the last row.
+  bool Fetch(std::string_view activity);
+
+  // The text of column `column`, which BindText bound, in the row just fetched: at most its
+  // buffer's size less one bytes, where a longer value was cut.
+  TextValue BoundText(int column) const;
+
+  // Reads column `column` of the row just fetched as text into `buffer`, at most `limit` bytes
+  // of it and a terminator (`buffer` holds limit + 1 bytes): the bytes that one read with a
+  // buffer of that size would give. A value is read in pieces, the first of them small, because
+  // some drivers fill the whole buffer they are given whatever the value's length; a piece that
+  // holds a NUL byte is the last, since the value is text only up to it. Columns must be read in
+  // rising order, each at most once per row. A column that the result does not have fails
+  // without asking the driver (some crash), as a read without details.
+  TextValue ReadText(int column, char* buffer, std::size_t limit, std::string_view activity);
+
+ private:
+  struct Binding;
+
+  void Check(OdbcReturn rc, std::string_view activity) const;
+  void NewResult();
+
+  RunState& run_;
+  const OdbcHandle& connection_;
+  std::vector<std::unique_ptr<Binding>> bindings_;  // by column; empty where unbound
+  bool columns_known_ = false;
+  std::optional<int> columns_;
+  OdbcHandle handle_{ODBC_HANDLE_STMT};  // last, so that it is freed before the bindings
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_DATASOURCE_STATEMENT_H_

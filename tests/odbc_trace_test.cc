@@ -1,0 +1,113 @@
+// The ODBC trace that BRACKWEN_ODBC_TRACE turns on, seen as a user sees it: the executable's
+// standard error during an unattended import from SQLite.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace brackwen::testing {
+namespace {
+
+class OdbcTrace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {dir / "t.db"},
+                         {.input = "CREATE TABLE t (n INTEGER, note TEXT, class TEXT);"
+                                   "INSERT INTO t VALUES (1, 'abcdefghijklmnopqrstuvwxyz', 'a');"
+                                   "INSERT INTO t VALUES (2, NULL, 'b');"})
+                  .status,
+              0);
+    dir.Write("t.names", "class.\nn: continuous.\nnote: label.\nclass: a, b.\n");
+  }
+
+  // An unattended import of t.names from `database`, with a password the driver ignores.
+  ProcessResult Import(const std::string& trace, const std::string& database = "t.db") {
+    std::vector<std::string> env;
+    if (!trace.empty()) env.push_back("BRACKWEN_ODBC_TRACE=" + trace);
+    return RunProcess(
+        BrackwenPath(),
+        {"--batch", "--overwrite", "--connect",
+         "Driver=SQLite3;Database=" + dir / database + ";NoCreat=1;PWD=s3cret", dir / "t.names"},
+        {.env = env});
+  }
+
+  // The trace lines of `err`.
+  static std::vector<std::string> TraceLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("odbc: ")) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  static bool HasLine(const std::vector<std::string>& lines, const std::string& pattern) {
+    const std::regex re(pattern);
+    for (const std::string& line : lines) {
+      if (std::regex_match(line, re)) return true;
+    }
+    return false;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(OdbcTrace, EveryCallIsTracedWithItsResultButNoPasswordNorWholeValue) {
+  ProcessResult r = Import("1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string data = "1,abcdefghijklmnopqrstuvwxyz,a.\n2,?,b.\n";
+  EXPECT_EQ(dir.Read("t.data"), data);
+
+  std::vector<std::string> lines = TraceLines(r.err);
+  const std::regex form(R"(odbc: SQL[A-Za-z]+\(.*\) = SQL_[A-Z_]+( -> .+)?)");
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, form)) << line;
+  const std::string handle = "(stmt|dbc|env) 0x[0-9a-f]+";
+  const std::string patterns[] = {
+      R"(odbc: SQLAllocHandle\(SQL_HANDLE_ENV, null\) = SQL_SUCCESS -> env 0x[0-9a-f]+)",
+      "odbc: SQLDriverConnect\\(" + handle +
+          ", \"Driver=SQLite3;Database=[^;]*;NoCreat=1;"
+          "PWD=\\*\\*\\*\", SQL_DRIVER_NOPROMPT\\) = SQL_SUCCESS",
+      "odbc: SQLTables\\(" + handle + "\\) = SQL_SUCCESS",
+      "odbc: SQLColumns\\(" + handle + ", table \"t\"\\) = SQL_SUCCESS",
+      "odbc: SQLExecDirect\\(" + handle + ", \"SELECT\\\\n.*\"\\) = SQL_SUCCESS",
+      "odbc: SQLNumResultCols\\(" + handle + "\\) = SQL_SUCCESS -> 3",
+      // Only the first 16 bytes of a value, and a NULL as such.
+      "odbc: SQLGetData\\(" + handle +
+          ", 2, SQL_C_CHAR, 512\\) = SQL_SUCCESS -> 26, \"abcdefghijklmnop\"\\.\\.\\.",
+      "odbc: SQLGetData\\(" + handle + ", 2, SQL_C_CHAR, 512\\) = SQL_SUCCESS -> SQL_NULL_DATA",
+      "odbc: SQLFetch\\(" + handle + "\\) = SQL_NO_DATA",
+      "odbc: SQLDisconnect\\(" + handle + "\\) = SQL_SUCCESS",
+      "odbc: SQLFreeHandle\\(env 0x[0-9a-f]+\\) = SQL_SUCCESS",
+  };
+  for (const std::string& pattern : patterns) {
+    EXPECT_TRUE(HasLine(lines, pattern)) << pattern << "\nin\n" << r.err;
+  }
+  EXPECT_EQ(r.err.find("s3cret"), std::string::npos);
+  EXPECT_EQ(r.err.find("qrstuvwxyz"), std::string::npos);
+
+  // Off, the same import writes the same data file and traces nothing.
+  for (const char* off : {"", "0"}) {
+    ProcessResult quiet = Import(off);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(dir.Read("t.data"), data);
+    EXPECT_EQ(TraceLines(quiet.err), std::vector<std::string>{}) << "BRACKWEN_ODBC_TRACE=" << off;
+  }
+}
+
+TEST_F(OdbcTrace, AFailedCallShowsItsCodeAndTheDiagnostic) {
+  ProcessResult r = Import("1", "missing.db");
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> lines = TraceLines(r.err);
+  EXPECT_TRUE(HasLine(lines, R"(odbc: SQLDriverConnect\(.*\) = SQL_ERROR)")) << r.err;
+  EXPECT_TRUE(HasLine(
+      lines,
+      R"(odbc: SQLGetDiagRec\(dbc 0x[0-9a-f]+, 1\) = SQL_SUCCESS -> "HY000", native 14, ".*connect failed")"))
+      << r.err;
+}
+
+}  // namespace
+}  // namespace brackwen::testing
