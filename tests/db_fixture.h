@@ -38,7 +38,7 @@
 
 #include "datasource/odbc.h"
 #include "diag/run_state.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 

@@ -122,7 +122,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     missing += "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.";
   }
   if (!missing.empty()) {
-    front.Tell("Unattended Run", missing, Icon::kError);
+    front.Tell(Subject{}, "Unattended Run", missing, Icon::kError);
     return 1;
   }
   std::error_code no_directory;

@@ -10,8 +10,8 @@ std::string HelpDocumentPath(std::string_view program_directory) {
 
 void RunHelpCommand(Ui& ui, std::string_view program_directory) {
   if (ui.OpenDocument(HelpDocumentPath(program_directory))) return;
-  ui.Tell("Problem Opening Help", "Cannot find help file.\nPlease search for file Brackwen.html",
-          Icon::kNone);
+  ui.Tell(Subject{}, "Problem Opening Help",
+          "Cannot find help file.\nPlease search for file Brackwen.html", Icon::kNone);
 }
 
 }  // namespace brackwen

@@ -150,7 +150,8 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   if (command.password_left_out) {
     text += "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
   }
-  ui.Tell(after_failure ? "Run It Again" : "Repeat This Import", text, Icon::kInformation);
+  ui.Tell(Subject{}, after_failure ? "Run It Again" : "Repeat This Import", text,
+          Icon::kInformation);
 }
 
 }  // namespace brackwen

@@ -11,7 +11,7 @@
 
 #include "datasource/connection_string.h"
 #include "process.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

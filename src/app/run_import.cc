@@ -38,7 +38,7 @@ void SetStep(RunState& run, int step, bool immediate) {
 
 [[noreturn]] void CannotWriteDataFile(RunState& run, int error) {
   run.ui.Tell(
-      "Error",
+      Subject{}, "Error",
       "Cannot write to data file\nCheck file/folder permissions\n" + SystemErrorText(error) + "\n",
       Icon::kError);
   throw FatalExit(1);
@@ -64,7 +64,7 @@ void ReportStoppedImport(RunState& run, DataFileWriter& data) {
     text +=
         "The first " + std::to_string(kept) + " records are kept in " + data.partial_path() + ".\n";
   }
-  run.ui.Tell("Import Stopped", text, Icon::kWarning);
+  run.ui.Tell(Subject{}, "Import Stopped", text, Icon::kWarning);
 }
 
 }  // namespace
@@ -94,12 +94,14 @@ bool ChooseNamesFile(RunState& run) {
     std::string reason = error                                   ? error.message()
                          : std::filesystem::is_directory(status) ? SystemErrorText(EISDIR)
                                                                  : "Not a regular file";
-    run.ui.Tell("Error", "cannot open file " + *chosen + "\n" + reason + "\n", Icon::kError);
+    run.ui.Tell(Subject{}, "Error", "cannot open file " + *chosen + "\n" + reason + "\n",
+                Icon::kError);
     return false;
   }
   std::filesystem::path folder = path.parent_path();
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
-    run.ui.Tell("Error", "cannot change to the folder " + folder.string() + "\n", Icon::kError);
+    run.ui.Tell(Subject{}, "Error", "cannot change to the folder " + folder.string() + "\n",
+                Icon::kError);
     return false;
   }
   run.FileStem = path.filename().string();

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "process.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {
@@ -39,8 +39,10 @@ TEST_F(ChooseNamesFileTest, StemRule) {
     const char* stem;
     bool chosen;
   } cases[] = {
-      {"iris.names", "iris", true},   {"iris.txt", "iris.txt", true},
-      {"IRIS.NAMES", "IRIS.NAMES", true}, {".names", "", false},
+      {"iris.names", "iris", true},
+      {"iris.txt", "iris.txt", true},
+      {"IRIS.NAMES", "IRIS.NAMES", true},
+      {".names", "", false},
       {"ab", "ab", true},
   };
   for (const auto& c : cases) {

@@ -124,7 +124,7 @@ void ReadCatalog(RunState& run, OdbcHandles& odbc, Catalog& catalog) {
     catalog.TableList.push_back(std::move(table));
   }
   if (catalog.TableCount() == 0) {
-    run.ui.Tell("Data Source Error", "No tables found in data source", Icon::kError);
+    run.ui.Tell(Subject{}, "Data Source Error", "No tables found in data source", Icon::kError);
     throw FatalExit(1);
   }
   odbc.StatementHandle.Free();

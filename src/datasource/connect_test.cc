@@ -8,7 +8,7 @@
 #include "datasource/connection_string.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

@@ -38,11 +38,11 @@ void CheckOdbc(RunState& run, SQLRETURN rc, const OdbcHandle& handle, std::strin
   std::string state, message;
   if (FirstDiagnostic(handle.type(), handle.get(), state, message)) {
     // The driver's text may quote values and names from the database.
-    run.ui.Tell("ODBC Error (State " + VisibleText(state) + ")", VisibleLines(message),
+    run.ui.Tell(Subject{}, "ODBC Error (State " + VisibleText(state) + ")", VisibleLines(message),
                 Icon::kError);
   } else {
-    run.ui.Tell("ODBC Error", "Error while " + std::string(activity) + "\n(no details available)",
-                Icon::kError);
+    run.ui.Tell(Subject{}, "ODBC Error",
+                "Error while " + std::string(activity) + "\n(no details available)", Icon::kError);
   }
   throw FatalExit(1);
 }

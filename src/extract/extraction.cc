@@ -228,7 +228,7 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     const auto counted = [](int n, const char* noun) {
       return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
     };
-    run.ui.Tell("SQL Statement",
+    run.ui.Tell(Subject{}, "SQL Statement",
                 "The statement gives " + counted(result_columns, "column") + ", but " +
                     run.FileStem + ".names has " + counted(count, "attribute") + ".",
                 Icon::kError);
@@ -278,11 +278,11 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   long written = std::max(run.PositionCount - 1, 0L);
   run.CurrentStep = 4;
   run.ui.ShowProgress(run.CurrentStep, written, true);
-  run.ui.Tell("Finished!",
+  run.ui.Tell(Subject{}, "Finished!",
               std::to_string(written) + " records/cases written to " + run.CurrentFilePath,
               Icon::kInformation);
   std::string summary = SummaryText(table, tally);
-  if (!summary.empty()) run.ui.Tell("Import Summary", summary, Icon::kWarning);
+  if (!summary.empty()) run.ui.Tell(Subject{}, "Import Summary", summary, Icon::kWarning);
   CloseDataSource(odbc);
 }
 

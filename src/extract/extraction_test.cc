@@ -17,7 +17,7 @@
 #include "namesfile/reader.h"
 #include "platform/platform.h"
 #include "process.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

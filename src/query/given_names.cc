@@ -182,7 +182,7 @@ std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
   if (!problems.empty()) {
     std::string text;
     for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
-    run.ui.Tell("Command Line", text, Icon::kError);
+    run.ui.Tell(Subject{}, "Command Line", text, Icon::kError);
     throw FatalExit(2);
   }
   return GivenColumn;

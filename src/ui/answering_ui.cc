@@ -39,6 +39,12 @@ std::optional<std::size_t> FindColumn(const std::vector<ColumnRef>& candidates,
   return std::nullopt;
 }
 
+// The questions whose prompt comes first, in a box of its own.
+bool IsListQuestion(Topic topic) {
+  return topic == Topic::kColumnChoice || topic == Topic::kKeyColumn ||
+         topic == Topic::kEqualColumn;
+}
+
 }  // namespace
 
 const JoinAnswer* AnsweringUi::JoinFor(const std::string& table) {
@@ -97,7 +103,7 @@ void AnsweringUi::RefuseMissing(bool stopped_early) {
   // Whether a --join is used can only be told once every column is known.
   if (!stopped_early && guessed_attributes_.empty()) text += UnusedJoins();
   text.pop_back();
-  front_.Tell("Unattended Run", text, Icon::kError);
+  front_.Tell(Subject{}, "Unattended Run", text, Icon::kError);
   throw FatalExit(1);
 }
 
@@ -107,14 +113,14 @@ void AnsweringUi::QuestionsDone() {
   std::string unused = UnusedJoins();
   if (unused.empty()) return;
   unused.pop_back();
-  front_.Tell("Command Line", unused, Icon::kError);
+  front_.Tell(Subject{}, "Command Line", unused, Icon::kError);
   throw FatalExit(2);
 }
 
 void AnsweringUi::Refuse(std::string text, const Subject& subject) {
   if (!subject.candidates.empty()) text += "\n" + CandidateText(subject.candidates);
   // The names in it come from the names file and the database.
-  front_.Tell("Unattended Run", VisibleLines(text), Icon::kError);
+  front_.Tell(Subject{}, "Unattended Run", VisibleLines(text), Icon::kError);
   throw FatalExit(1);
 }
 
@@ -161,7 +167,7 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
       note = "Answered No: add --continue-after-errors to go on.";
     }
     if (stops || subject.topic == Topic::kStopSelecting) {
-      front_.Tell(caption, std::string(text) + "\n" + note, icon);
+      front_.Tell(subject, caption, std::string(text) + "\n" + note, icon);
     }
     return subject.topic == Topic::kStopSelecting;
   }
@@ -175,20 +181,21 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
   return yes;
 }
 
-void AnsweringUi::Tell(std::string_view caption, std::string_view text, Icon icon) {
+void AnsweringUi::Tell(const Subject& subject, std::string_view caption, std::string_view text,
+                       Icon icon) {
   ShowPendingPrompt();
   // The prompt of a list question is held back until the list is known to need the user.
-  if (caption == "User Input Needed" && icon == Icon::kWarning) {
-    pending_prompt_ = std::string(text);
+  if (IsListQuestion(subject.topic)) {
+    pending_prompt_ = Prompt{subject, std::string(caption), std::string(text), icon};
     return;
   }
-  front_.Tell(caption, text, icon);
+  front_.Tell(subject, caption, text, icon);
 }
 
 Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
                                const std::vector<std::string>& lines) {
   // An answer given in advance needs no prompt; nor does a refusal, which says what is asked.
-  std::optional<std::string> prompt = std::move(pending_prompt_);
+  std::optional<Prompt> prompt = std::move(pending_prompt_);
   pending_prompt_.reset();
   switch (subject.topic) {
     case Topic::kColumnChoice:
@@ -241,7 +248,7 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
       if (batch_) Unanswered(std::string(title) + ": a choice is needed.", "an answer", subject);
       break;
   }
-  if (prompt) front_.Tell("User Input Needed", *prompt, Icon::kWarning);
+  if (prompt) front_.Tell(prompt->subject, prompt->caption, prompt->text, prompt->icon);
   Choice choice = front_.ChooseItem(subject, title, lines);
   Record(subject, lines, choice);
   return choice;
@@ -282,7 +289,7 @@ std::optional<std::string> AnsweringUi::ChooseFile(const Subject& subject,
   if (subject.topic == Topic::kNamesFile && answers_.names_file) return answers_.names_file;
   if (batch_) {
     if (subject.topic == Topic::kNamesFile) {
-      front_.Tell("Unattended Run", "No names file given.\nName it on the command line.",
+      front_.Tell(Subject{}, "Unattended Run", "No names file given.\nName it on the command line.",
                   Icon::kError);
       throw FatalExit(1);
     }
@@ -299,7 +306,7 @@ std::optional<std::string> AnsweringUi::AskPassword(const Subject& subject,
                                                     std::string_view text) {
   ShowPendingPrompt();
   if (batch_) {
-    front_.Tell("Unattended Run",
+    front_.Tell(Subject{}, "Unattended Run",
                 "An unattended run asks for no password: it takes one from BRACKWEN_PASSWORD.",
                 Icon::kInformation);
     return std::nullopt;
@@ -320,7 +327,7 @@ std::optional<std::string> AnsweringUi::ChooseDataSource(
     const std::vector<DataSourceEntry>& known) {
   ShowPendingPrompt();
   if (batch_) {
-    front_.Tell("Unattended Run",
+    front_.Tell(Subject{}, "Unattended Run",
                 "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.",
                 Icon::kError);
     throw FatalExit(1);
@@ -343,9 +350,9 @@ void AnsweringUi::Close() {
 
 void AnsweringUi::ShowPendingPrompt() {
   if (!pending_prompt_) return;
-  std::string prompt = std::move(*pending_prompt_);
+  Prompt prompt = std::move(*pending_prompt_);
   pending_prompt_.reset();
-  front_.Tell("User Input Needed", prompt, Icon::kWarning);
+  front_.Tell(prompt.subject, prompt.caption, prompt.text, prompt.icon);
 }
 
 }  // namespace brackwen

@@ -44,7 +44,8 @@ class AnsweringUi : public Ui {
 
   bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                 Icon icon) override;
-  void Tell(std::string_view caption, std::string_view text, Icon icon) override;
+  void Tell(const Subject& subject, std::string_view caption, std::string_view text,
+            Icon icon) override;
   Choice ChooseItem(const Subject& subject, std::string_view title,
                     const std::vector<std::string>& lines) override;
   std::optional<std::string> EditText(const Subject& subject, std::string_view title,
@@ -94,7 +95,14 @@ class AnsweringUi : public Ui {
 
   Answers answers_;
   std::vector<bool> join_used_;  // one flag per answers_.joins
-  std::optional<std::string> pending_prompt_;
+  // The prompt of a list question, held back until the list is known to need the user.
+  struct Prompt {
+    Subject subject;
+    std::string caption;
+    std::string text;
+    Icon icon;
+  };
+  std::optional<Prompt> pending_prompt_;
   std::vector<Missing> missing_;
   // Attributes whose column is provisional; the target's, if it is among them.
   std::vector<std::string> guessed_attributes_;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "diag/fatal.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {
@@ -33,7 +33,7 @@ TEST(AnsweringUi, BatchListsEveryMissingAnswerAtTheEnd) {
   AnsweringUi ui(Answers{}, front, true);
   Subject birth = ColumnQuestion("birth date");
   birth.main_table = "items";
-  ui.Tell("User Input Needed", "Select field [table] for birth date", Icon::kWarning);
+  ui.Tell(birth, "User Input Needed", "Select field [table] for birth date", Icon::kWarning);
   // The provisional column keeps to the main table, where it needs no join.
   EXPECT_EQ(ui.ChooseItem(birth, "birth date = ?", {"a", "b", "c"}).index, 1u);
   Subject size = ColumnQuestion("size");
@@ -179,16 +179,21 @@ TEST(AnsweringUi, PromptOfAListIsShownOnlyWhenTheUserMustAnswer) {
   Answers answers;
   answers.joins = {{"visits", "case_id", "cases", "id"}};
   AnsweringUi ui(answers, front, false);
-  ui.Tell("User Input Needed", "Please choose the column in visits", Icon::kWarning);
   Subject key{.topic = Topic::kKeyColumn, .table = "visits", .candidates = {{"visits", "case_id"}}};
+  ui.Tell(key, "User Input Needed", "Please choose the column in visits", Icon::kWarning);
   ui.ChooseItem(key, "Key for visits?", {"case_id"});
   EXPECT_TRUE(front.events.empty());
 
-  ui.Tell("User Input Needed", "Select field [table] for size", Icon::kWarning);
+  // Held back by its subject, not by its caption.
+  ui.Tell({}, "User Input Needed", "A message", Icon::kWarning);
+  ui.Tell(ColumnQuestion("size"), "User Input Needed", "Select field [table] for size",
+          Icon::kWarning);
   ui.ChooseItem(ColumnQuestion("size"), "size = ?", {"a", "b", "c"});
-  ASSERT_EQ(front.events.size(), 2u);
-  EXPECT_EQ(front.events[0].text, "Select field [table] for size");
-  EXPECT_EQ(front.events[1].kind, "choose");
+  ASSERT_EQ(front.events.size(), 3u);
+  EXPECT_EQ(front.events[0].text, "A message");
+  EXPECT_EQ(front.events[1].text, "Select field [table] for size");
+  EXPECT_EQ(front.events[1].subject.topic, Topic::kColumnChoice);
+  EXPECT_EQ(front.events[2].kind, "choose");
 }
 
 TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {

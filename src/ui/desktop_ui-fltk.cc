@@ -101,17 +101,18 @@ bool DesktopUi::AskYesNo(const Subject& subject, std::string_view caption, std::
       impl_->settings_.unattended
           ? desktop::BoxAnswer::kDismissed
           : desktop::RunMessageBox(*impl_, caption, text, icon, desktop::BoxButtons::kYesNo);
-  if (impl_->settings_.unattended) impl_->plain_.Tell(caption, text, icon);
+  if (impl_->settings_.unattended) impl_->plain_.Tell(subject, caption, text, icon);
   // Only Yes consents; but at the error limit only No stops, so a box closed without an answer
   // lets the run go on.
   if (answer == desktop::BoxAnswer::kDismissed) return subject.topic == Topic::kErrorLimit;
   return answer == desktop::BoxAnswer::kYes;
 }
 
-void DesktopUi::Tell(std::string_view caption, std::string_view text, Icon icon) {
+void DesktopUi::Tell(const Subject& subject, std::string_view caption, std::string_view text,
+                     Icon icon) {
   // Once interrupted, the run ends without waiting for anyone to close a box.
   if (impl_->settings_.unattended || WasInterrupted()) {
-    impl_->plain_.Tell(caption, text, icon);
+    impl_->plain_.Tell(subject, caption, text, icon);
     return;
   }
   desktop::RunMessageBox(*impl_, caption, text, icon, desktop::BoxButtons::kOk);

@@ -36,7 +36,8 @@ class DesktopUi : public Ui {
 
   bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                 Icon icon) override;
-  void Tell(std::string_view caption, std::string_view text, Icon icon) override;
+  void Tell(const Subject& subject, std::string_view caption, std::string_view text,
+            Icon icon) override;
   Choice ChooseItem(const Subject& subject, std::string_view title,
                     const std::vector<std::string>& lines) override;
   std::optional<std::string> EditText(const Subject& subject, std::string_view title,

@@ -6,12 +6,13 @@
 
 namespace brackwen {
 
-bool PlainUi::AskYesNo(const Subject&, std::string_view caption, std::string_view text, Icon icon) {
-  Tell(caption, text, icon);
+bool PlainUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
+                       Icon icon) {
+  Tell(subject, caption, text, icon);
   return false;
 }
 
-void PlainUi::Tell(std::string_view caption, std::string_view text, Icon) {
+void PlainUi::Tell(const Subject&, std::string_view caption, std::string_view text, Icon) {
   std::string out(caption);
   out += '\n';
   out += text;

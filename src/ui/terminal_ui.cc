@@ -199,7 +199,7 @@ void TerminalUi::Close() {
 void TerminalUi::ShowBox(std::string_view caption, std::string_view text, Icon icon) {
   SetUpScreen();
   if (!screen_ready_) {
-    PlainUi::Tell(caption, text, icon);
+    PlainUi::Tell(Subject{}, caption, text, icon);
     return;
   }
   std::string out = "\n";
@@ -220,7 +220,7 @@ void TerminalUi::ShowTitle(std::string_view title) {
   Write(out + "\n");
 }
 
-void TerminalUi::Tell(std::string_view caption, std::string_view text, Icon icon) {
+void TerminalUi::Tell(const Subject&, std::string_view caption, std::string_view text, Icon icon) {
   ShowBox(caption, text, icon);
 }
 
@@ -254,8 +254,8 @@ std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt) {
 
 void TerminalUi::ShowHelp() {
   if (!OpenDocument(settings_.help_path)) {
-    Tell("Problem Opening Help", "Cannot find help file.\nPlease search for file Brackwen.html",
-         Icon::kNone);
+    Tell(Subject{}, "Problem Opening Help",
+         "Cannot find help file.\nPlease search for file Brackwen.html", Icon::kNone);
   }
 }
 
@@ -365,7 +365,8 @@ std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::str
                                                 std::string_view text, std::size_t limit) {
   SetUpScreen();
   if (settings_.editor.empty()) {
-    Tell(title, "No editor was found.\nSet VISUAL or EDITOR to the editor of your choice.",
+    Tell(Subject{}, title,
+         "No editor was found.\nSet VISUAL or EDITOR to the editor of your choice.",
          Icon::kWarning);
     return std::nullopt;
   }
@@ -373,7 +374,7 @@ std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::str
   std::optional<std::string> path =
       WriteTemporaryFile(subject.topic == Topic::kEditStatement ? ".sql" : ".txt", file_text);
   if (!path) {
-    Tell(title, "Cannot make a temporary file for the editor.", Icon::kError);
+    Tell(Subject{}, title, "Cannot make a temporary file for the editor.", Icon::kError);
     return std::nullopt;
   }
   std::optional<std::string> result;
@@ -388,7 +389,7 @@ std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::str
     }
     std::optional<std::string> content = ReadWholeFile(*path);
     if (!content) {
-      Tell(title, "Cannot read the edited file " + *path + ".", Icon::kError);
+      Tell(Subject{}, title, "Cannot read the edited file " + *path + ".", Icon::kError);
       break;
     }
     std::string edited = TextFromEditorFile(*content, file_text);
@@ -461,7 +462,8 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
       }
     }
     if (IsRegularFile(path)) return AbsolutePath(path);
-    Tell("Open", path + "\nFile not found.\nCheck the file name and try again.", Icon::kWarning);
+    Tell(Subject{}, "Open", path + "\nFile not found.\nCheck the file name and try again.",
+         Icon::kWarning);
   }
 }
 
@@ -506,7 +508,7 @@ std::optional<std::string> TerminalUi::ChooseDataSource(const std::vector<DataSo
     if (fs::path(path).is_relative() && !start_directory_.empty() && IsRegularFile(from_start)) {
       return SqliteConnectionString(AbsolutePath(from_start));
     }
-    Tell("Select Data Source",
+    Tell(Subject{}, "Select Data Source",
          path + "\nNo such file, and no data source of that number or connection string.",
          Icon::kWarning);
   }

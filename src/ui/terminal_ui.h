@@ -50,7 +50,8 @@ class TerminalUi : public PlainUi {
   // the answer is the one that gives up: Yes to "stop now?", No to everything else.
   bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                 Icon icon) override;
-  void Tell(std::string_view caption, std::string_view text, Icon icon) override;
+  void Tell(const Subject& subject, std::string_view caption, std::string_view text,
+            Icon icon) override;
   // The title and the numbered lines (a long list shows its first page). A number chooses
   // (one outside the list is no selection), Enter alone is no selection, q or the end of the
   // input cancels, "*" lists everything, the text of a whole line chooses that line, and any

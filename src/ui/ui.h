@@ -77,10 +77,12 @@ class Ui {
                         Icon icon) = 0;
 
   // A box with an OK button; returns when the user has seen it.
-  virtual void Tell(std::string_view caption, std::string_view text, Icon icon) = 0;
+  virtual void Tell(const Subject& subject, std::string_view caption, std::string_view text,
+                    Icon icon) = 0;
 
   // One item of `lines` (not sorted, single selection) under `title`. The caller shows any
-  // prompt first with Tell and owns the loop around kNoSelection and kCancelled.
+  // prompt first with Tell, under the same subject, and owns the loop around kNoSelection and
+  // kCancelled.
   virtual Choice ChooseItem(const Subject& subject, std::string_view title,
                             const std::vector<std::string>& lines) = 0;
 

@@ -1,6 +1,6 @@
 // Catalogs and attribute tables for the query tests, written as they read.
-#ifndef BRACKWEN_QUERY_TEST_CATALOG_H_
-#define BRACKWEN_QUERY_TEST_CATALOG_H_
+#ifndef BRACKWEN_TESTS_TEST_CATALOG_H_
+#define BRACKWEN_TESTS_TEST_CATALOG_H_
 
 #include <string>
 #include <utility>
@@ -35,4 +35,4 @@ inline AttributeTable MakeAttributes(const std::vector<std::string>& names, int 
 
 }  // namespace brackwen
 
-#endif  // BRACKWEN_QUERY_TEST_CATALOG_H_
+#endif  // BRACKWEN_TESTS_TEST_CATALOG_H_

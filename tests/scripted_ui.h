@@ -1,6 +1,6 @@
 // A front end for tests: it answers from queues filled by the test and records every call.
-#ifndef BRACKWEN_UI_SCRIPTED_UI_H_
-#define BRACKWEN_UI_SCRIPTED_UI_H_
+#ifndef BRACKWEN_TESTS_SCRIPTED_UI_H_
+#define BRACKWEN_TESTS_SCRIPTED_UI_H_
 
 #include <deque>
 #include <stdexcept>
@@ -48,7 +48,8 @@ class ScriptedUi : public Ui {
 
   bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                 Icon icon) override;
-  void Tell(std::string_view caption, std::string_view text, Icon icon) override;
+  void Tell(const Subject& subject, std::string_view caption, std::string_view text,
+            Icon icon) override;
   Choice ChooseItem(const Subject& subject, std::string_view title,
                     const std::vector<std::string>& lines) override;
   std::optional<std::string> EditText(const Subject& subject, std::string_view title,
@@ -65,4 +66,4 @@ class ScriptedUi : public Ui {
 
 }  // namespace brackwen
 
-#endif  // BRACKWEN_UI_SCRIPTED_UI_H_
+#endif  // BRACKWEN_TESTS_SCRIPTED_UI_H_

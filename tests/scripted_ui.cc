@@ -1,4 +1,4 @@
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {
@@ -39,9 +39,13 @@ bool ScriptedUi::AskYesNo(const Subject& subject, std::string_view caption, std:
   return Take(yes_no, "question " + std::string(caption) + ": " + std::string(text));
 }
 
-void ScriptedUi::Tell(std::string_view caption, std::string_view text, Icon icon) {
-  events.push_back(
-      {.kind = "tell", .caption = std::string(caption), .text = std::string(text), .icon = icon});
+void ScriptedUi::Tell(const Subject& subject, std::string_view caption, std::string_view text,
+                      Icon icon) {
+  events.push_back({.kind = "tell",
+                    .caption = std::string(caption),
+                    .text = std::string(text),
+                    .icon = icon,
+                    .subject = subject});
 }
 
 Choice ScriptedUi::ChooseItem(const Subject& subject, std::string_view title,
