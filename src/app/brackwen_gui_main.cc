@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/options.h"
 #include "app/run_import.h"
+#include "platform/platform.h"
 #include "ui/desktop_ui.h"
 #include "ui/plain_ui.h"
 

@@ -4,7 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/run_import.h"
-#include "ui/terminal.h"
+#include "platform/console.h"
+#include "platform/platform.h"
 #include "ui/terminal_ui.h"
 
 int main(int argc, char** argv) {

@@ -1,32 +1,20 @@
 #include "app/command_line.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <new>
-#include <sstream>
 
 #include "app/replay.h"
 #include "app/run_import.h"
 #include "diag/fatal.h"
 #include "diag/report.h"
 #include "namesfile/reader.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "query/editor.h"
 
 namespace brackwen {
-std::string ExecutablePath(const char* argv0) {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) return std::string(buffer, n);
-  return argv0 ? argv0 : "";
-}
 
 bool AnswersFromOptions(const Options& options, Answers& answers, std::string& error) {
   answers.overwrite = options.overwrite;
@@ -35,18 +23,13 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
   answers.maps = options.maps;
   answers.joins = options.joins;
   if (options.sql_file) {
-    std::ostringstream text;
-    if (*options.sql_file == "-") {
-      text << std::cin.rdbuf();
-    } else {
-      std::ifstream in(*options.sql_file, std::ios::binary);
-      if (!in) {
-        error = "cannot read the statement file " + *options.sql_file;
-        return false;
-      }
-      text << in.rdbuf();
+    std::string text;
+    const bool from_input = *options.sql_file == "-";
+    if ((from_input ? ReadWholeStream(stdin, text) : ReadWholeFile(*options.sql_file, text)) != 0) {
+      error = "cannot read the statement file " + *options.sql_file;
+      return false;
     }
-    answers.sql_text = text.str();
+    answers.sql_text = std::move(text);
   }
   return true;
 }
@@ -125,8 +108,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     front.Tell(Subject{}, "Unattended Run", missing, Icon::kError);
     return 1;
   }
-  std::error_code no_directory;
-  const std::string start_directory = std::filesystem::current_path(no_directory).string();
+  const std::string start_directory = CurrentDirectory();
   const Answers in_advance = answers;
   AnsweringUi ui(std::move(answers), front, batch);
   // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.

@@ -10,9 +10,6 @@
 
 namespace brackwen {
 
-// The full path of the running program's file; `argv0` when the system does not tell.
-std::string ExecutablePath(const char* argv0);
-
 // Reads the answers that `options` give in advance (the --sql file among them). False, with a
 // reason in `error`, when the --sql file cannot be read.
 bool AnswersFromOptions(const Options& options, Answers& answers, std::string& error);

@@ -1,9 +1,6 @@
 #include "app/run_import.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +13,7 @@
 #include "extract/data_file.h"
 #include "extract/extraction.h"
 #include "namesfile/reader.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "query/given_names.h"
 #include "query/mapping.h"
@@ -23,13 +21,6 @@
 
 namespace brackwen {
 namespace {
-
-int CurrentYearUtc() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  return utc.tm_year + 1900;
-}
 
 void SetStep(RunState& run, int step, bool immediate) {
   run.CurrentStep = step;
@@ -77,11 +68,6 @@ std::string ProgramDirectoryOf(std::string_view path) {
   return ".";
 }
 
-FilePtr OpenByStem(RunState& run, std::string_view extension, const char* mode) {
-  run.CurrentFilePath = run.FileStem + std::string(extension);
-  return FilePtr(std::fopen(run.CurrentFilePath.c_str(), mode));
-}
-
 bool ChooseNamesFile(RunState& run) {
   Subject subject{.topic = Topic::kNamesFile};
   std::optional<std::string> chosen =
@@ -99,7 +85,7 @@ bool ChooseNamesFile(RunState& run) {
     return false;
   }
   std::filesystem::path folder = path.parent_path();
-  if (!folder.empty() && chdir(folder.c_str()) != 0) {
+  if (!folder.empty() && ChangeDirectory(folder.string()) != 0) {
     run.ui.Tell(Subject{}, "Error", "cannot change to the folder " + folder.string() + "\n",
                 Icon::kError);
     return false;
@@ -138,15 +124,9 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   }
 
   std::string content;
-  {
-    FilePtr names = OpenByStem(run, ".names", "r");
-    if (!names) ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(errno));
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, names.get())) > 0) content.append(buffer, n);
-    if (std::ferror(names.get())) {
-      ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(errno));
-    }
+  run.CurrentFilePath = run.FileStem + ".names";
+  if (int error = ReadWholeFile(run.CurrentFilePath, content)) {
+    ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(error));
   }
   ReadNamesFile(run, content, result.attributes, CurrentYearUtc());
   if (run.ErrorCount != 0) throw FatalExit(1);

@@ -2,8 +2,6 @@
 #ifndef BRACKWEN_APP_RUN_IMPORT_H_
 #define BRACKWEN_APP_RUN_IMPORT_H_
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,14 +34,6 @@ struct ImportResult {
 // The directory of the program's file `path` without a trailing separator: "." when the path
 // has no separator after its first character, "" for an empty path.
 std::string ProgramDirectoryOf(std::string_view path);
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Sets CurrentFilePath to FileStem + `extension` and opens it with `mode`; null when it fails.
-FilePtr OpenByStem(RunState& run, std::string_view extension, const char* mode);
 
 // Asks the user for an existing names file. On success the working directory is the file's
 // folder and FileStem its name without a trailing ".names"; false when no file was chosen or

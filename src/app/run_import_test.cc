@@ -1,12 +1,11 @@
 #include "app/run_import.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
-#include "process.h"
 #include "scripted_ui.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {

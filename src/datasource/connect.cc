@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "datasource/connection_string.h"
+#include "platform/platform.h"
 
 namespace brackwen {
 namespace {

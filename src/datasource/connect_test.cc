@@ -3,12 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "datasource/connection_string.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
 #include "scripted_ui.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {
@@ -126,30 +125,6 @@ TEST(IsPasswordRefusal, KnowsTheDriversReasons) {
   }
 }
 
-// Sets an environment variable while it lives; unset when `value` is null.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A data source that wants a password: the environment's first, then the user's, once.
 class AskingForThePassword : public DatabaseTest {
  protected:
@@ -181,8 +156,7 @@ TEST_P(AskingForThePassword, FromTheEnvironmentOrTheUser) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScopedEnvironment environment(PASSWORD_VARIABLE,
-                                  c.environment ? c.environment->c_str() : nullptr);
+    testing::ScopedEnvironment environment(PASSWORD_VARIABLE, c.environment);
     ScriptedUi case_ui;
     RunState case_run(case_ui);
     OdbcHandles case_odbc;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace brackwen {
 namespace {
 
@@ -174,14 +176,6 @@ std::string WithPassword(std::string_view connection, std::string_view password)
   out += value;
   WipeSecret(value);
   return out;
-}
-
-void WipeSecret(std::string& secret) {
-  // Growing to the capacity zeroes the unused tail; the volatile writes zero the rest.
-  secret.resize(secret.capacity());
-  volatile char* bytes = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
-  secret.clear();
 }
 
 }  // namespace brackwen

@@ -38,11 +38,6 @@ std::optional<std::string> PasswordOf(std::string_view connection);
 // attribute removed, and PWD= with `password` (braced where it must be) added at the end.
 std::string WithPassword(std::string_view connection, std::string_view password);
 
-// Overwrites the characters of `secret`, the unused part of its buffer included, and empties
-// it. For passwords, which should not stay in memory after use; copies that a library made
-// are out of its reach.
-void WipeSecret(std::string& secret);
-
 }  // namespace brackwen
 
 #endif  // BRACKWEN_DATASOURCE_CONNECTION_STRING_H_

@@ -1,7 +1,6 @@
 #include "extract/extraction.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +15,8 @@
 #include "diag/fatal.h"
 #include "namesfile/reader.h"
 #include "platform/platform.h"
-#include "process.h"
 #include "scripted_ui.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {
@@ -363,13 +362,11 @@ TEST_P(ExtractionTest, FailedWriteGivesTheReasonAndKeepsOnlyCompleteLines) {
   // A file size limit of 10 bytes: the 18 bytes of the three lines reach the file only as far
   // as the middle of the second line.
   InterruptGuard guard;  // a write past the limit fails rather than ending the process
-  struct rlimit old_limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit limit = old_limit;
-  limit.rlim_cur = 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  EXPECT_THROW(Extract("SELECT c FROM shop ORDER BY id"), FatalExit);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
+  {
+    testing::FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.active());
+    EXPECT_THROW(Extract("SELECT c FROM shop ORDER BY id"), FatalExit);
+  }
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Error: cannot write file shop.data\nFile too large\n"});
   EXPECT_EQ(Partial(), "aaaa.\n");

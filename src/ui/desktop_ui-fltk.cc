@@ -1,23 +1,19 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "app/help_command.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "ui/desktop-fltk.h"
 #include "ui/desktop_ui.h"
 #include "ui/plain_ui.h"
-
-extern char** environ;
 
 namespace brackwen {
 namespace {
@@ -29,6 +25,13 @@ constexpr double FOREVER = 1e20;  // the toolkit's "no timeout"
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool IsReadable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
 }
 
 }  // namespace
@@ -62,15 +65,15 @@ class DesktopUi::Impl : public desktop::ModalLoop {
   }
 
   void ReapOpeners() {
-    std::erase_if(openers_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+    std::erase_if(openers_, [](ChildProcess& opener) { return opener.Poll().has_value(); });
   }
 
   DesktopUi& owner_;
   DesktopSettings settings_;
   std::unique_ptr<desktop::MainWindow> main_;
   PlainUi plain_{stderr};
-  std::string directory_;       // where the next file chooser opens
-  std::vector<pid_t> openers_;  // openers still running after the Help command returned
+  std::string directory_;              // where the next file chooser opens
+  std::vector<ChildProcess> openers_;  // openers still running after the Help command returned
   bool in_help_ = false;
 };
 
@@ -143,22 +146,15 @@ std::optional<std::string> DesktopUi::AskPassword(const Subject&, std::string_vi
 
 bool DesktopUi::OpenDocument(const std::string& path) {
   impl_->ReapOpeners();
-  if (access(path.c_str(), R_OK) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-  pid_t pid = 0;
-  int failed = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return false;
+  if (!IsReadable(path)) return false;
+  ChildProcess opener;
+  if (StartDocumentOpener(path, /*takes_terminal=*/false, opener) != 0) return false;
   const auto start = std::chrono::steady_clock::now();
   while (SecondsSince(start) < OPENER_WAIT_SECONDS) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (std::optional<int> status = opener.Poll()) return *status == 0;
     Fl::wait(0.05);  // the windows keep painting meanwhile
   }
-  impl_->openers_.push_back(pid);
+  impl_->openers_.push_back(std::move(opener));
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "datasource/connection_string.h"
+#include "platform/platform.h"
 #include "ui/desktop-fltk.h"
 #include "ui/edit_field.h"
 

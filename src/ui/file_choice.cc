@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace brackwen {
 namespace {
 
@@ -15,13 +17,11 @@ bool IsFile(const std::filesystem::path& path) {
 
 std::optional<std::string> ExistingFileOf(const std::string& path,
                                           std::string_view default_extension) {
-  const std::filesystem::path chosen(path);
-  if (!default_extension.empty() && !chosen.filename().empty() &&
-      !chosen.filename().has_extension()) {
+  if (!default_extension.empty() && !HasExtension(path)) {
     std::string extended = path + "." + std::string(default_extension);
     if (IsFile(extended)) return extended;
   }
-  if (IsFile(chosen)) return path;
+  if (IsFile(path)) return path;
   return std::nullopt;
 }
 

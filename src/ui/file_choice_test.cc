@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "process.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {

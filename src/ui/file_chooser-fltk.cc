@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "ui/desktop-fltk.h"
 #include "ui/file_choice.h"
 
@@ -27,10 +28,7 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
   const std::string filter = ToolkitFilter(filter_name, pattern);
   for (;;) {
     loop.CheckClosed();
-    if (directory.empty()) {
-      std::error_code error;
-      directory = std::filesystem::current_path(error).string();
-    }
+    if (directory.empty()) directory = CurrentDirectory();
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
     chooser.title("Open");
     chooser.filter(filter.c_str());

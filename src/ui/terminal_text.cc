@@ -155,13 +155,6 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-bool HasExtension(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  std::size_t point = name.rfind('.');
-  return point != std::string_view::npos && point > 0;
-}
-
 std::string EditorFileText(std::string_view field_text) {
   std::string out;
   out.reserve(field_text.size());

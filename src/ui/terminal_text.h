@@ -62,9 +62,6 @@ std::vector<std::size_t> LinesContaining(const std::vector<std::string>& lines,
 // any run of characters, "?" for one.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
-// Whether the last component of `path` has an extension (a "." after its first character).
-bool HasExtension(std::string_view path);
-
 // The editor's file from an editor field's text: line ends become single line feeds.
 std::string EditorFileText(std::string_view field_text);
 

@@ -107,7 +107,7 @@ TEST(TerminalText, LinesContainingIgnoresCase) {
   EXPECT_TRUE(LinesContaining(lines, "weight").empty());
 }
 
-TEST(TerminalText, FilePatternsAndExtensions) {
+TEST(TerminalText, FilePatterns) {
   const struct {
     const char* name;
     const char* pattern;
@@ -121,12 +121,6 @@ TEST(TerminalText, FilePatternsAndExtensions) {
   for (const auto& p : patterns) {
     EXPECT_EQ(MatchesPattern(p.name, p.pattern), p.matches) << p.name << " " << p.pattern;
   }
-  const struct {
-    const char* path;
-    bool has;
-  } paths[] = {{"iris", false},   {"iris.names", true}, {"data.d/iris", false},
-               {"./iris", false}, {".names", false},    {"../x/iris.txt", true}};
-  for (const auto& p : paths) EXPECT_EQ(HasExtension(p.path), p.has) << p.path;
 }
 
 TEST(TerminalText, EditorFileRoundTrip) {

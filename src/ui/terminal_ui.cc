@@ -4,13 +4,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "datasource/connection_string.h"
 #include "diag/interrupt.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "ui/steps.h"
 
 namespace brackwen {
@@ -25,28 +26,12 @@ std::string Environment(const char* name) {
   return value ? value : "";
 }
 
-std::string FirstProgram(std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    if (FindProgram(name)) return name;
-  }
-  return "";
-}
-
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
     s.remove_suffix(1);
   }
   return s;
-}
-
-// "~/x" names x in the home folder, as a shell would read it.
-std::string ExpandHome(std::string_view path) {
-  std::string home = Environment("HOME");
-  if (!home.empty() && (path == "~" || path.starts_with("~/"))) {
-    return home + std::string(path.substr(1));
-  }
-  return std::string(path);
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -58,14 +43,6 @@ std::string AbsolutePath(const std::string& path) {
   std::error_code error;
   fs::path absolute = fs::absolute(path, error);
   return error ? path : absolute.lexically_normal().string();
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 const char* CaptionColour(Icon icon) {
@@ -84,25 +61,19 @@ const char* CaptionColour(Icon icon) {
 TerminalSettings TerminalSettingsFromEnvironment(std::FILE* out, std::string help_path) {
   TerminalSettings settings;
   settings.help_path = std::move(help_path);
-  std::string term = Environment("TERM");
-  settings.screen = IsTerminal(out) && !term.empty() && term != "dumb";
+  settings.screen = TakesScreenControl(out);
   settings.color = settings.screen && Environment("NO_COLOR").empty();
   settings.editor = Environment("VISUAL");
   if (settings.editor.empty()) settings.editor = Environment("EDITOR");
-  if (settings.editor.empty())
-    settings.editor = FirstProgram({"sensible-editor", "editor", "nano", "vi"});
+  if (settings.editor.empty()) settings.editor = DefaultEditorCommand();
   settings.pager = Environment("PAGER");
-  if (settings.pager.empty()) settings.pager = FirstProgram({"less", "more"});
-  bool desktop = !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
-  if (desktop && FindProgram("xdg-open")) settings.opener = "xdg-open";
+  if (settings.pager.empty()) settings.pager = DefaultPagerCommand();
+  settings.opener = HasDocumentOpener();
   return settings;
 }
 
 TerminalUi::TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings)
-    : PlainUi(out), in_(in), settings_(std::move(settings)) {
-  std::error_code error;
-  start_directory_ = fs::current_path(error).string();
-}
+    : PlainUi(out), in_(in), settings_(std::move(settings)), start_directory_(CurrentDirectory()) {}
 
 TerminalUi::~TerminalUi() {
   if (screen_ready_) {
@@ -387,12 +358,12 @@ std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::str
       Write("The editor ended with status " + std::to_string(status) + ": nothing was changed.\n");
       break;
     }
-    std::optional<std::string> content = ReadWholeFile(*path);
-    if (!content) {
+    std::string content;
+    if (ReadWholeFile(*path, content) != 0) {
       Tell(Subject{}, title, "Cannot read the edited file " + *path + ".", Icon::kError);
       break;
     }
-    std::string edited = TextFromEditorFile(*content, file_text);
+    std::string edited = TextFromEditorFile(content, file_text);
     std::size_t length = EditFieldLength(edited);
     if (length <= limit) {
       result = std::move(edited);
@@ -417,8 +388,8 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
                                                   std::string_view pattern,
                                                   std::string_view default_extension) {
   SetUpScreen();
+  std::string folder = CurrentDirectory();
   std::error_code error;
-  std::string folder = fs::current_path(error).string();
   std::vector<std::string> files;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::string name = it->path().filename().string();
@@ -526,14 +497,16 @@ std::optional<std::string> TerminalUi::AskPassword(const Subject&, std::string_v
 
 bool TerminalUi::OpenDocument(const std::string& path) {
   if (!IsRegularFile(path)) return false;
-  if (!settings_.opener.empty() &&
-      RunShellCommand(settings_.opener, {path}, ChildOutput::kDiscard, out_) == 0) {
-    return true;
+  if (settings_.opener) {
+    ChildProcess opener;
+    if (StartDocumentOpener(path, /*takes_terminal=*/true, opener) == 0 && opener.Wait() == 0) {
+      return true;
+    }
   }
-  std::optional<std::string> content = ReadWholeFile(path);
-  if (!content) return false;
+  std::string content;
+  if (ReadWholeFile(path, content) != 0) return false;
   bool html = path.ends_with(".html") || path.ends_with(".htm");
-  std::string text = html ? HtmlToText(*content) : *content;
+  std::string text = html ? HtmlToText(content) : content;
   Write("\nHelp: " + path + "\n");
   if (settings_.pager.empty()) {
     Write(text);

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "ui/plain_ui.h"
-#include "ui/terminal.h"
 #include "ui/terminal_text.h"
 
 namespace brackwen {
@@ -29,14 +29,14 @@ struct TerminalSettings {
   std::string help_path;  // the help document
   std::string editor;     // shell command of the editor; empty when there is none
   std::string pager;      // shell command of the pager; empty: the text is printed
-  std::string opener;     // shell command of the desktop's opener; empty without a desktop
+  bool opener = false;    // open documents with the desktop's opener
 };
 
 // The settings that the environment asks for, for a front end writing to `out`: the window in
-// place when `out` is a terminal and TERM is set and not "dumb"; colours then, unless NO_COLOR
-// is set to a non-empty text; the editor from VISUAL or EDITOR, else the first of
-// sensible-editor, editor, nano and vi that exists; the pager from PAGER, else less or more;
-// xdg-open as opener when DISPLAY or WAYLAND_DISPLAY names a desktop session.
+// place when `out` is a terminal that takes it (TakesScreenControl); colours then, unless
+// NO_COLOR is set to a non-empty text; the editor from VISUAL or EDITOR, else the system's
+// (DefaultEditorCommand); the pager from PAGER, else the system's; the desktop's opener when
+// there is one (HasDocumentOpener).
 TerminalSettings TerminalSettingsFromEnvironment(std::FILE* out, std::string help_path);
 
 class TerminalUi : public PlainUi {

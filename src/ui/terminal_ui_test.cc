@@ -2,16 +2,14 @@
 // in place on a real terminal is tested through a pseudo-terminal (tests/scripts).
 #include "ui/terminal_ui.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "datasource/connection_string.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {
@@ -22,11 +20,6 @@ namespace fs = std::filesystem;
 class TerminalUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("brackwen-terminal-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
     out_ = std::fopen((dir_ / "screen").c_str(), "a+");
@@ -38,36 +31,31 @@ class TerminalUiTest : public ::testing::Test {
     if (in_) std::fclose(in_);
     std::fclose(out_);
     fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
   }
 
   // The front end, reading `input`.
   TerminalUi& Ui(const std::string& input) {
     ui_.reset();
     if (in_) std::fclose(in_);
-    input_ = input;
-    in_ =
-        input_.empty() ? std::fopen("/dev/null", "r") : fmemopen(input_.data(), input_.size(), "r");
+    WriteFile("input", input);
+    in_ = std::fopen((dir_ / "input").c_str(), "r");
     ui_ = std::make_unique<TerminalUi>(in_, out_, settings_);
     return *ui_;
   }
 
   std::string Screen() {
     std::fflush(out_);
-    std::ifstream in(dir_ / "screen", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing::ReadFile((dir_ / "screen").string());
   }
 
   void WriteFile(const std::string& name, const std::string& content) {
     std::ofstream(dir_ / name, std::ios::binary) << content;
   }
 
-  fs::path dir_;
+  testing::TempDir temp_;
+  fs::path dir_{temp_.path()};
   fs::path old_cwd_;
   TerminalSettings settings_;
-  std::string input_;
   std::FILE* in_ = nullptr;
   std::FILE* out_ = nullptr;
   std::unique_ptr<TerminalUi> ui_;

@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,9 +8,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "datasource/connection_string.h"
+#include "platform/console.h"
 #include "platform/platform.h"
-#include "ui/terminal.h"
 
 namespace brackwen {
 namespace {
@@ -34,57 +30,6 @@ void ResetAndDie(int signal_number) {
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
   raise(signal_number);
-}
-
-bool IsRunnableFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
-// Keeps the interrupt and quit keys (and, for a pager, a closed pipe) away from this process
-// while a child has the terminal; restores the old handling when it goes out of scope.
-class ChildSignals {
- public:
-  explicit ChildSignals(bool pipe) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int_);
-    sigaction(SIGQUIT, &ignore, &old_quit_);
-    if (pipe) sigaction(SIGPIPE, &ignore, &old_pipe_);
-    pipe_ = pipe;
-  }
-  ~ChildSignals() { Restore(); }
-  // For the child before exec: what it inherits must be the old handling, not ours.
-  void Restore() {
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGQUIT, &old_quit_, nullptr);
-    if (pipe_) sigaction(SIGPIPE, &old_pipe_, nullptr);
-  }
-
- private:
-  struct sigaction old_int_ {};
-  struct sigaction old_quit_ {};
-  struct sigaction old_pipe_ {};
-  bool pipe_ = false;
-};
-
-[[noreturn]] void ExecShell(const std::string& command, const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"sh", "-c", command.c_str(), "sh"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  execv("/bin/sh", const_cast<char* const*>(argv.data()));
-  _exit(127);
 }
 
 // While a password is read with the echo off: the signals that end the process, and the one
@@ -188,103 +133,16 @@ void WriteAll(std::FILE* out, std::string_view text) {
 
 bool IsTerminal(std::FILE* stream) { return stream && isatty(fileno(stream)) == 1; }
 
+bool TakesScreenControl(std::FILE* stream) {
+  const char* term = std::getenv("TERM");
+  return IsTerminal(stream) && term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
 std::optional<TerminalSize> GetTerminalSize(std::FILE* stream) {
   struct winsize size {};
   if (!stream || ioctl(fileno(stream), TIOCGWINSZ, &size) != 0) return std::nullopt;
   if (size.ws_row == 0 || size.ws_col == 0) return std::nullopt;
   return TerminalSize{size.ws_row, size.ws_col};
-}
-
-std::optional<std::string> FindProgram(std::string_view program) {
-  if (program.empty()) return std::nullopt;
-  std::string name(program);
-  if (name.find('/') != std::string::npos) {
-    if (IsRunnableFile(name)) return name;
-    return std::nullopt;
-  }
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = dirs.find(':', start);
-    std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (IsRunnableFile(candidate)) return candidate;
-    if (end == std::string::npos) return std::nullopt;
-    start = end + 1;
-  }
-}
-
-int RunShellCommand(const std::string& command, const std::vector<std::string>& args,
-                    ChildOutput output, std::FILE* terminal) {
-  std::string line = args.empty() ? command : command + " \"$@\"";
-  std::fflush(nullptr);
-  ChildSignals signals(false);
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    signals.Restore();
-    int out = output == ChildOutput::kTerminal ? fileno(terminal) : open("/dev/null", O_WRONLY);
-    if (out >= 0) {
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-    }
-    ExecShell(line, args);
-  }
-  return WaitFor(pid);
-}
-
-int PipeToShellCommand(const std::string& command, std::string_view text, std::FILE* terminal) {
-  int ends[2];
-  if (pipe(ends) != 0) return -1;
-  std::fflush(nullptr);
-  ChildSignals signals(true);
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(ends[0]);
-    close(ends[1]);
-    return -1;
-  }
-  if (pid == 0) {
-    signals.Restore();
-    dup2(ends[0], STDIN_FILENO);
-    dup2(fileno(terminal), STDOUT_FILENO);
-    close(ends[0]);
-    close(ends[1]);
-    ExecShell(command, {});
-  }
-  close(ends[0]);
-  while (!text.empty()) {
-    ssize_t n = write(ends[1], text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the pager has quit
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  close(ends[1]);
-  return WaitFor(pid);
-}
-
-std::optional<std::string> WriteTemporaryFile(std::string_view suffix, std::string_view content) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/brackwen-XXXXXX";
-  path += suffix;
-  int fd = mkstemps(path.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return std::nullopt;
-  while (!content.empty()) {
-    ssize_t n = write(fd, content.data(), content.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      unlink(path.c_str());
-      return std::nullopt;
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (close(fd) != 0) {
-    unlink(path.c_str());
-    return std::nullopt;
-  }
-  return path;
 }
 
 std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::string_view prompt,
