@@ -1,11 +1,11 @@
-// What every executable does with its command line once it has chosen its front end.
+// One run of the command line through a given front end: the import, --check or --dry-run.
 #ifndef BRACKWEN_APP_COMMAND_LINE_H_
 #define BRACKWEN_APP_COMMAND_LINE_H_
 
 #include <string>
 
+#include "app/answers.h"
 #include "app/options.h"
-#include "ui/answering_ui.h"
 #include "ui/ui.h"
 
 namespace brackwen {
@@ -20,14 +20,6 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
 // anywhere becomes error 8. `in_advance` holds the statement that --sql gave, if any.
 int RunCommandLine(const Options& options, Ui& ui, const std::string& program_path,
                    const Answers& in_advance = {});
-
-// The usual main: parses argv, handles --help and --version (and usage errors, status 2), and
-// runs the import through `front`, behind an AnsweringUi that answers from the options; `batch`
-// says whether there is anyone at `front` to ask. With `show_replay`, an import that someone
-// answered ends by showing the command line that repeats it unattended, and one that failed
-// after answers were given by the command line that repeats it with those answers (ShowReplay).
-// Interrupts end the run in order while it lasts (InterruptGuard).
-int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay = false);
 
 }  // namespace brackwen
 

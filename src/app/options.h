@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/option_answers.h"
+#include "query/given_names.h"
 
 namespace brackwen {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datasource/connection_string.h"
+#include "diag/shell_quote.h"
 
 namespace brackwen {
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "datasource/connection_string.h"
+#include "diag/shell_quote.h"
 #include "scripted_ui.h"
 #include "test_system.h"
 

@@ -9,7 +9,7 @@
 
 #include "diag/run_state.h"
 #include "namesfile/attribute_table.h"
-#include "ui/option_answers.h"
+#include "query/given_names.h"
 
 namespace brackwen {
 

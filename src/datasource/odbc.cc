@@ -2,7 +2,7 @@
 
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
-#include "ui/visible_text.h"
+#include "diag/visible_text.h"
 
 namespace brackwen {
 

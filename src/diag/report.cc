@@ -1,7 +1,7 @@
 #include "diag/report.h"
 
 #include "diag/fatal.h"
-#include "ui/visible_text.h"
+#include "diag/visible_text.h"
 
 namespace brackwen {
 namespace {

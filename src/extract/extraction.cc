@@ -9,8 +9,8 @@
 
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "diag/visible_text.h"
 #include "extract/check_field.h"
-#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {

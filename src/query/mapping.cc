@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "diag/fatal.h"
-#include "ui/visible_text.h"
+#include "diag/visible_text.h"
 
 namespace brackwen {
 namespace {
