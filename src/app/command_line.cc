@@ -36,7 +36,7 @@ int RunCommandLine(const Options& options, Ui& ui, const std::string& program_pa
   RunState run(ui);
   run.ProgramDirectory = ProgramDirectoryOf(program_path);
   try {
-    ImportRequest request{.connection = options.Connection(),
+    ImportRequest request{.data_source = options.DataSource(),
                           .check_only = options.check,
                           .dry_run = options.dry_run,
                           .maps = options.maps,

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "datasource/connection_string.h"
-
 namespace brackwen {
 namespace {
 
@@ -17,10 +15,11 @@ bool SplitAt(std::string_view text, char separator, std::string& left, std::stri
 
 }  // namespace
 
-std::optional<std::string> Options::Connection() const {
-  if (connect) return *connect;
-  if (dsn) return DsnConnectionString(*dsn);
-  if (sqlite) return SqliteConnectionString(*sqlite);
+std::optional<DataSourceChoice> Options::DataSource() const {
+  if (connect)
+    return DataSourceChoice{.kind = DataSourceChoice::kConnectionString, .text = *connect};
+  if (dsn) return DataSourceChoice{.kind = DataSourceChoice::kDsn, .text = *dsn};
+  if (sqlite) return DataSourceChoice{.kind = DataSourceChoice::kSqliteFile, .text = *sqlite};
   return std::nullopt;
 }
 

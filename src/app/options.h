@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "query/given_names.h"
+#include "ui/ui.h"
 
 namespace brackwen {
 
@@ -26,8 +27,8 @@ struct Options {
   std::optional<std::string> sql_file;  // "-" for standard input
   std::optional<std::string> names_file;
 
-  // The connection string that the data source options name, if any.
-  std::optional<std::string> Connection() const;
+  // The data source that --connect, --dsn or --sqlite names, if any.
+  std::optional<DataSourceChoice> DataSource() const;
 };
 
 // Parses argv[1..argc-1]. On a usage error returns nothing and sets `error` to a one-line

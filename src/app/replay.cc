@@ -96,8 +96,10 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
                 const std::string& program, const std::string& start_directory,
                 bool after_failure) {
   std::optional<std::string> names = given.names_file ? given.names_file : options.names_file;
-  std::optional<std::string> connection = options.Connection();
-  if (!connection) connection = given.connection;
+  std::optional<std::string> connection = given.connection;
+  if (std::optional<DataSourceChoice> source = options.DataSource()) {
+    connection = ConnectionStringOf(*source);
+  }
   if (!names || !connection) return;  // no import could have run without them
 
   ReplaySource source{.program = program,

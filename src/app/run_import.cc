@@ -100,6 +100,12 @@ bool ChooseNamesFile(RunState& run) {
   return !run.FileStem.empty();
 }
 
+DataSourceChoice ChooseDataSource(RunState& run) {
+  std::optional<DataSourceChoice> chosen = run.ui.ChooseDataSource(ListDataSources());
+  if (!chosen) EndWithoutDataSource(run);
+  return std::move(*chosen);
+}
+
 ImportResult RunImport(RunState& run, const ImportRequest& request) {
   ImportResult result;
   if (!request.check_only) SetStep(run, 0, true);
@@ -142,10 +148,18 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
 
   SetStep(run, 1, false);
   OdbcHandles odbc;
-  if (request.connection) {
-    ConnectDataSource(run, odbc, *request.connection);
+  if (request.data_source) {
+    ConnectDataSource(run, odbc, *request.data_source);
   } else {
-    ChooseAndConnectDataSource(run, odbc);
+    DataSourceChoice chosen = ChooseDataSource(run);
+    struct Wipe {
+      DataSourceChoice& choice;
+      ~Wipe() {
+        WipeSecret(choice.text);
+        WipeSecret(choice.password);
+      }
+    } wipe{chosen};
+    ConnectDataSource(run, odbc, chosen);
   }
   CheckInterrupt(run.ui);
 

@@ -14,8 +14,8 @@
 namespace brackwen {
 
 struct ImportRequest {
-  // The data source; when absent the user is asked (ChooseDataSource of the Ui).
-  std::optional<std::string> connection;
+  // The data source; when absent the user is asked (ChooseDataSource).
+  std::optional<DataSourceChoice> data_source;
   bool check_only = false;  // read the names file and stop
   bool dry_run = false;     // stop at the final statement, touching no data file
   // Columns and joins given in advance (--map, --join): every name they give must exist. A --map
@@ -39,6 +39,11 @@ std::string ProgramDirectoryOf(std::string_view path);
 // folder and FileStem its name without a trailing ".names"; false when no file was chosen or
 // the stem is empty.
 bool ChooseNamesFile(RunState& run);
+
+// Asks the user for the data source, among those that the driver manager knows. Giving up ends
+// the run as a refused connection does (EndWithoutDataSource). The caller wipes the password
+// that the choice may hold (WipeSecret) once it is connected.
+DataSourceChoice ChooseDataSource(RunState& run);
 
 // Runs the import. Returns on success (after the Ui was closed); every failure, refusal,
 // cancellation and interrupt throws FatalExit after its message. The data file is written under

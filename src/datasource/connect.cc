@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "datasource/connection_string.h"
+#include "diag/fatal.h"
 #include "platform/platform.h"
 
 namespace brackwen {
@@ -97,16 +98,19 @@ void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& conn
   ConnectWithPassword(run, odbc, connection);
 }
 
-void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc) {
-  AllocateConnection(run, odbc);
-  std::optional<std::string> chosen = run.ui.ChooseDataSource(ListDataSources());
-  // Cancelling counts as a connection that returned SQL_NO_DATA without a diagnostic.
-  if (!chosen) CheckOdbc(run, SQL_NO_DATA, odbc.ConnectionHandle, "connecting to data source");
+void ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice) {
+  std::string connection = ConnectionStringOf(choice);
   struct Wipe {
     std::string& text;
     ~Wipe() { WipeSecret(text); }  // the choice may hold a password
-  } wipe{*chosen};
-  ConnectWithPassword(run, odbc, *chosen);
+  } wipe{connection};
+  ConnectDataSource(run, odbc, connection);
+}
+
+void EndWithoutDataSource(RunState& run) {
+  // As a connection that returned SQL_NO_DATA without a diagnostic.
+  CheckOdbc(run, SQL_NO_DATA, OdbcHandle(SQL_HANDLE_DBC), "connecting to data source");
+  throw FatalExit(1);
 }
 
 std::vector<DataSourceEntry> ListDataSources() {

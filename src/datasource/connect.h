@@ -24,10 +24,13 @@ inline constexpr const char* PASSWORD_VARIABLE = "BRACKWEN_PASSWORD";
 // connection string, and the passwords are wiped from our buffers after use.
 void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& connection);
 
-// The same, with the data source chosen by the user through Ui::ChooseDataSource over
-// ListDataSources(). Cancelling ends the run as a refused connection does: "ODBC Error",
-// "Error while connecting to data source\n(no details available)".
-void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc);
+// The same for the data source that the user chose, through its ConnectionStringOf.
+void ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice);
+
+// Ends the run (FatalExit) as a connection that the data source refused without a word: what
+// giving up the choice of the data source counts as. "ODBC Error", "Error while connecting to
+// data source\n(no details available)".
+[[noreturn]] void EndWithoutDataSource(RunState& run);
 
 // Whether a failed connection's first diagnostic says that the password was missing or wrong.
 bool IsPasswordRefusal(std::string_view state, std::string_view message);

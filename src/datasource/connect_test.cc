@@ -193,45 +193,5 @@ TEST_P(AskingForThePassword, FromTheEnvironmentOrTheUser) {
 INSTANTIATE_TEST_SUITE_P(Servers, AskingForThePassword, ::testing::Values("postgresql", "mariadb"),
                          DatabaseTestName);
 
-// The interactive choice, through the default Ui::ChooseDataSource.
-class ChoosingDataSource : public DatabaseTest {};
-
-TEST_P(ChoosingDataSource, ConnectsToTheChosenEntry) {
-  if (Driver() == "sqlite") {
-    // The line after the known data sources and "Type an ODBC connection string...".
-    ui.choices.push_back({Choice::kChosen, ListDataSources().size() + 1});
-    ui.files.push_back(DatabaseName());
-  } else {
-    // scripts/test-env.sh registers brackwen_pg as a user DSN, brackwen_mariadb as a system one.
-    const DataSourceEntry expected = Driver() == "postgresql"
-                                         ? DataSourceEntry{"brackwen_pg", "PostgreSQL ANSI"}
-                                         : DataSourceEntry{"brackwen_mariadb", "MariaDB Unicode"};
-    std::vector<DataSourceEntry> known = ListDataSources();
-    std::size_t index = 0;
-    while (index < known.size() && known[index].name != expected.name) ++index;
-    ASSERT_LT(index, known.size()) << expected.name << " is not registered (ODBCINI, ODBCSYSINI)";
-    EXPECT_EQ(known[index].driver, expected.driver);
-    ui.choices.push_back({Choice::kChosen, index});
-  }
-  ChooseAndConnectDataSource(run, odbc);
-  EXPECT_TRUE(odbc.Connected);
-  EXPECT_EQ(odbc.IdentifierQuote, Driver() == "mariadb" ? '`' : '"');
-  EXPECT_TRUE(ui.Messages().empty());
-}
-
-BRACKWEN_ALL_DATABASES(ChoosingDataSource);
-
-TEST(ChooseAndConnectDataSource, CancellingIsARefusedConnection) {
-  ScriptedUi ui;
-  RunState run(ui);
-  OdbcHandles odbc;
-  ui.choices.push_back({Choice::kCancelled, 0});
-  EXPECT_EQ(FatalStatus([&] { ChooseAndConnectDataSource(run, odbc); }), 1);
-  EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{"ODBC Error: Error while connecting to data source\n"
-                                     "(no details available)"});
-  EXPECT_FALSE(odbc.Connected);
-}
-
 }  // namespace
 }  // namespace brackwen

@@ -44,7 +44,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   // Nobody could choose them later: both are named at once.
   std::string missing;
   if (batch && !options->names_file) missing = "No names file given.\nName it on the command line.";
-  if (batch && !options->check && !options->Connection()) {
+  if (batch && !options->check && !options->DataSource()) {
     if (!missing.empty()) missing += "\n";
     missing += "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.";
   }

@@ -68,6 +68,24 @@ struct DataSourceEntry {
   std::string driver;  // its driver's description
 };
 
+// The line that offers `entry` in a list: "name (driver)".
+std::string DataSourceLine(const DataSourceEntry& entry);
+
+// The data source as the user chose it. Only the data source layer turns it into a connection
+// string (ConnectionStringOf); it may hold a password, which its holder wipes (WipeSecret) once
+// the connection is made.
+struct DataSourceChoice {
+  enum Kind {
+    kDsn,               // `text` is the name of a data source the driver manager knows
+    kConnectionString,  // `text` is an ODBC connection string
+    kSqliteFile,        // `text` is the path of an SQLite database file
+  };
+  Kind kind = kConnectionString;
+  std::string text;
+  std::string password;  // typed apart from `text` (a password field); empty for none
+  bool operator==(const DataSourceChoice&) const = default;
+};
+
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -110,9 +128,10 @@ class Ui {
   virtual std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
                                                  std::string_view text) = 0;
 
-  // A connection string for the data source, or nothing when the user cancels. The default
-  // offers `known` and a typed connection string or an SQLite file through the operations above.
-  virtual std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known);
+  // The data source, or nothing when the user cancels. The default offers `known` and a typed
+  // connection string or an SQLite file through the operations above.
+  virtual std::optional<DataSourceChoice> ChooseDataSource(
+      const std::vector<DataSourceEntry>& known);
 
   // Every question that decides the statement has been asked, and nothing is written yet. A
   // front end that went on with provisional answers, because nobody could give them, ends the

@@ -123,11 +123,11 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
 // The data source dialog: the data sources the driver manager knows, a connection string field,
 // a password field whose text is not shown and a button that picks an SQLite file. A password
 // pasted into the connection string field, or typed there, moves to the password field at
-// once or when the field is left. The connection string with the password (as PWD=), or
-// nothing on Cancel.
-std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
-                                               const std::vector<DataSourceEntry>& known,
-                                               std::string& directory);
+// once or when the field is left. The connection string with the password beside it, or nothing
+// on Cancel.
+std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
+                                                    const std::vector<DataSourceEntry>& known,
+                                                    std::string& directory);
 
 }  // namespace brackwen::desktop
 

@@ -165,7 +165,8 @@ void DesktopUi::ShowProgress(int step, long records, bool immediate) {
   if (immediate || impl_->settings_.unattended) Fl::flush();
 }
 
-std::optional<std::string> DesktopUi::ChooseDataSource(const std::vector<DataSourceEntry>& known) {
+std::optional<DataSourceChoice> DesktopUi::ChooseDataSource(
+    const std::vector<DataSourceEntry>& known) {
   return desktop::RunDataSourceDialog(*impl_, known, impl_->directory_);
 }
 

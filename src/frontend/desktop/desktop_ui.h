@@ -51,7 +51,8 @@ class DesktopUi : public Ui {
   // Opens `path` with xdg-open. False when the file is missing or the opener fails.
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
-  std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known) override;
+  std::optional<DataSourceChoice> ChooseDataSource(
+      const std::vector<DataSourceEntry>& known) override;
   void Close() override;
 
  private:

@@ -254,9 +254,9 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
   return field;
 }
 
-std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
-                                               const std::vector<DataSourceEntry>& known,
-                                               std::string& directory) {
+std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
+                                                    const std::vector<DataSourceEntry>& known,
+                                                    std::string& directory) {
   constexpr int W = 440;
   constexpr int H = 420;
   constexpr int M = 12;
@@ -267,7 +267,7 @@ std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
   list_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   ListBrowser list(M, M + 22, W - 2 * M, 170);
   for (const DataSourceEntry& entry : known) {
-    list.add((entry.name + " (" + entry.driver + ")").c_str());
+    list.add(DataSourceLine(entry).c_str());
   }
   list.callback(
       [](Fl_Widget*, void* data) {
@@ -318,12 +318,10 @@ std::optional<std::string> RunDataSourceDialog(ModalLoop& loop,
     if (file) field.value(SqliteConnectionString(*file).c_str());
   });
   if (!state.accepted) return std::nullopt;
-  std::string connection(field.value());
-  if (password.size() == 0) return connection;
-  std::string with_password(password.value(), static_cast<std::size_t>(password.size()));
-  std::string result = WithPassword(connection, with_password);
-  WipeSecret(with_password);
-  return result;
+  DataSourceChoice choice{.kind = DataSourceChoice::kConnectionString, .text = field.value()};
+  choice.password.reserve(static_cast<std::size_t>(password.size()));
+  choice.password.append(password.value(), static_cast<std::size_t>(password.size()));
+  return choice;
 }
 
 }  // namespace brackwen::desktop

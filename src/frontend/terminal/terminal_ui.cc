@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "datasource/connection_string.h"
 #include "diag/interrupt.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -438,11 +437,11 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
   }
 }
 
-std::optional<std::string> TerminalUi::ChooseDataSource(const std::vector<DataSourceEntry>& known) {
+std::optional<DataSourceChoice> TerminalUi::ChooseDataSource(
+    const std::vector<DataSourceEntry>& known) {
   SetUpScreen();
   std::vector<std::string> lines;
-  for (const DataSourceEntry& entry : known)
-    lines.push_back(entry.name + " (" + entry.driver + ")");
+  for (const DataSourceEntry& entry : known) lines.push_back(DataSourceLine(entry));
   std::vector<std::size_t> every(lines.size());
   for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
   auto show_sources = [&] {
@@ -470,14 +469,20 @@ std::optional<std::string> TerminalUi::ChooseDataSource(const std::vector<DataSo
     }
     ListReply reply = ParseListReply(typed);
     if (reply.kind == ListReply::kNumber && reply.number >= 1 && reply.number <= known.size()) {
-      return DsnConnectionString(known[reply.number - 1].name);
+      return DataSourceChoice{.kind = DataSourceChoice::kDsn, .text = known[reply.number - 1].name};
     }
-    if (typed.find('=') != std::string_view::npos) return std::string(typed);
+    if (typed.find('=') != std::string_view::npos) {
+      return DataSourceChoice{.kind = DataSourceChoice::kConnectionString,
+                              .text = std::string(typed)};
+    }
     std::string path = ExpandHome(typed);
-    if (IsRegularFile(path)) return SqliteConnectionString(AbsolutePath(path));
     std::string from_start = (fs::path(start_directory_) / path).string();
-    if (fs::path(path).is_relative() && !start_directory_.empty() && IsRegularFile(from_start)) {
-      return SqliteConnectionString(AbsolutePath(from_start));
+    if (!IsRegularFile(path) && fs::path(path).is_relative() && !start_directory_.empty() &&
+        IsRegularFile(from_start)) {
+      path = from_start;
+    }
+    if (IsRegularFile(path)) {
+      return DataSourceChoice{.kind = DataSourceChoice::kSqliteFile, .text = AbsolutePath(path)};
     }
     Tell(Subject{}, "Select Data Source",
          path + "\nNo such file, and no data source of that number or connection string.",

@@ -81,7 +81,8 @@ class TerminalUi : public PlainUi {
   // The known data sources by number, then a number, a connection string (a text with "=") or
   // the path of an SQLite database file, which becomes absolute. A relative path is looked for
   // in the current directory (the names file's), then in the directory the program started in.
-  std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known) override;
+  std::optional<DataSourceChoice> ChooseDataSource(
+      const std::vector<DataSourceEntry>& known) override;
   void Close() override;
 
  private:

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "datasource/connection_string.h"
 #include "test_system.h"
 
 namespace brackwen {
@@ -210,24 +209,26 @@ TEST_F(TerminalUiTest, ChooseDataSource) {
   WriteFile("shop.db", "");
   const std::vector<DataSourceEntry> known = {{"sales", "PostgreSQL Unicode"},
                                               {"stock", "MariaDB Unicode"}};
+  const DataSourceChoice shop{DataSourceChoice::kSqliteFile, (dir_ / "shop.db").string()};
   const struct {
     const char* input;
-    std::optional<std::string> connection;
+    std::optional<DataSourceChoice> chosen;
   } cases[] = {
-      {"2\n", "DSN=stock"},
-      {"DSN=sales;UID=me\n", "DSN=sales;UID=me"},
-      {"shop.db\n", SqliteConnectionString((dir_ / "shop.db").string())},
+      {"2\n", DataSourceChoice{DataSourceChoice::kDsn, "stock"}},
+      {"DSN=sales;UID=me\n",
+       DataSourceChoice{DataSourceChoice::kConnectionString, "DSN=sales;UID=me"}},
+      {"shop.db\n", shop},
       {"3\nq\n", std::nullopt},  // no third source and no file "3"
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Ui(c.input).ChooseDataSource(known), c.connection) << c.input;
+    EXPECT_EQ(Ui(c.input).ChooseDataSource(known), c.chosen) << c.input;
   }
   // Asked after the import has moved to the names file's folder, a path typed as the shell
   // sees it is still found.
   fs::create_directory(dir_ / "names");
   TerminalUi& ui = Ui("shop.db\n");
   fs::current_path(dir_ / "names");
-  EXPECT_EQ(ui.ChooseDataSource(known), SqliteConnectionString((dir_ / "shop.db").string()));
+  EXPECT_EQ(ui.ChooseDataSource(known), shop);
 
   std::string screen = Screen();
   EXPECT_NE(screen.find("Select Data Source\n  1  sales (PostgreSQL Unicode)\n"

@@ -6,6 +6,7 @@
 #include "diag/fatal.h"
 #include "diag/shell_quote.h"
 #include "diag/visible_text.h"
+#include "platform/platform.h"
 
 namespace brackwen {
 namespace {
@@ -324,7 +325,7 @@ void AnsweringUi::ShowProgress(int step, long records, bool immediate) {
   front_.ShowProgress(step, records, immediate);
 }
 
-std::optional<std::string> AnsweringUi::ChooseDataSource(
+std::optional<DataSourceChoice> AnsweringUi::ChooseDataSource(
     const std::vector<DataSourceEntry>& known) {
   ShowPendingPrompt();
   if (batch_) {
@@ -333,14 +334,20 @@ std::optional<std::string> AnsweringUi::ChooseDataSource(
                 Icon::kError);
     throw FatalExit(1);
   }
-  std::optional<std::string> chosen = front_.ChooseDataSource(known);
+  std::optional<DataSourceChoice> chosen = front_.ChooseDataSource(known);
+  if (!chosen) {
+    given_.connection.reset();
+    return chosen;
+  }
   // A password typed with the connection string is passed on but not kept.
-  if (chosen && HasPassword(*chosen)) {
-    given_.connection = RemovePasswords(*chosen);
+  std::string connection = ConnectionStringOf(*chosen);
+  if (HasPassword(connection)) {
+    given_.connection = RemovePasswords(connection);
     given_.password = true;
   } else {
-    given_.connection = chosen;
+    given_.connection = connection;
   }
+  WipeSecret(connection);
   return chosen;
 }
 

@@ -45,7 +45,8 @@ class AnsweringUi : public Ui {
                                          std::string_view text) override;
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
-  std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known) override;
+  std::optional<DataSourceChoice> ChooseDataSource(
+      const std::vector<DataSourceEntry>& known) override;
   // Ends the run when an unattended run lacked answers (status 1), or when a --join was never
   // asked for because its table is not joined (a usage error, status 2).
   void QuestionsDone() override;

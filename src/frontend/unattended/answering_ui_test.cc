@@ -290,8 +290,22 @@ TEST(AnsweringUi, PasswordsAreAskedOnlyInteractivelyAndNotKept) {
     front.choices = {{Choice::kChosen, 0}};
     front.edits = {"DSN=sales;UID=ann;PWD=s3cret"};
     AnsweringUi ui(Answers{}, front, false);
-    EXPECT_EQ(ui.ChooseDataSource({}), "DSN=sales;UID=ann;PWD=s3cret");
+    EXPECT_EQ(ui.ChooseDataSource({}), (DataSourceChoice{DataSourceChoice::kConnectionString,
+                                                         "DSN=sales;UID=ann;PWD=s3cret"}));
     EXPECT_EQ(ui.given().connection, "DSN=sales;UID=ann");
+    EXPECT_TRUE(ui.given().password);
+  }
+  {
+    // A password typed beside the data source (the desktop's field) is not kept either.
+    struct PasswordField : ScriptedUi {
+      std::optional<DataSourceChoice> ChooseDataSource(
+          const std::vector<DataSourceEntry>&) override {
+        return DataSourceChoice{DataSourceChoice::kDsn, "sales", "s3cret"};
+      }
+    } front;
+    AnsweringUi ui(Answers{}, front, false);
+    EXPECT_EQ(ui.ChooseDataSource({})->password, "s3cret");
+    EXPECT_EQ(ui.given().connection, "DSN=sales");
     EXPECT_TRUE(ui.given().password);
   }
 }
