@@ -31,10 +31,8 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
   return true;
 }
 
-int RunCommandLine(const Options& options, Ui& ui, const std::string& program_path,
-                   const Answers& in_advance) {
+int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance) {
   RunState run(ui);
-  run.ProgramDirectory = ProgramDirectoryOf(program_path);
   try {
     ImportRequest request{.data_source = options.DataSource(),
                           .check_only = options.check,

@@ -18,8 +18,7 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
 // print to standard output, and returns the exit status: 0 after success, 1 after any failure,
 // refusal or cancellation, 2 for names in --map or --join that do not exist. Heap exhaustion
 // anywhere becomes error 8. `in_advance` holds the statement that --sql gave, if any.
-int RunCommandLine(const Options& options, Ui& ui, const std::string& program_path,
-                   const Answers& in_advance = {});
+int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance = {});
 
 }  // namespace brackwen
 

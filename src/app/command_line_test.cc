@@ -20,7 +20,7 @@ class ExhaustedUi : public ScriptedUi {
 
 TEST(RunCommandLine, HeapExhaustionBecomesErrorEight) {
   ExhaustedUi ui;
-  EXPECT_EQ(RunCommandLine(Options{.check = true}, ui, "/usr/bin/brackwen"), 1);
+  EXPECT_EQ(RunCommandLine(Options{.check = true}, ui), 1);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Error: unable to allocate sufficient memory\n"});
 }

@@ -11,6 +11,12 @@
 
 namespace brackwen {
 
+// What an unattended run says when no option names the names file, or the data source.
+inline constexpr const char* NO_NAMES_FILE_TEXT =
+    "No names file given.\nName it on the command line.";
+inline constexpr const char* NO_DATA_SOURCE_TEXT =
+    "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.";
+
 struct Options {
   bool help = false;
   bool version = false;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/run_import.h"
 #include "datasource/connection_string.h"
 #include "diag/shell_quote.h"
 
@@ -41,14 +42,6 @@ std::string AbsoluteFrom(const std::string& path, const std::string& base) {
   fs::path p(path);
   if (p.is_relative()) p = fs::path(base) / p;
   return p.lexically_normal().string();
-}
-
-// The stem that the import gave the names file: its name without a trailing ".names".
-std::string StemOf(const fs::path& names_file) {
-  std::string name = names_file.filename().string();
-  constexpr std::string_view EXTENSION = ".names";
-  if (name.ends_with(EXTENSION)) name.resize(name.size() - EXTENSION.size());
-  return name;
 }
 
 }  // namespace
@@ -130,7 +123,7 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   if (given.sql_text || (from_input && in_advance.sql_text)) {
     const std::string& text = given.sql_text ? *given.sql_text : *in_advance.sql_text;
     fs::path names_path(source.names_file);
-    fs::path file = names_path.parent_path() / (StemOf(names_path) + ".edited.sql");
+    fs::path file = names_path.parent_path() / (NamesFileStem(source.names_file) + ".edited.sql");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();

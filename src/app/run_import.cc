@@ -60,12 +60,11 @@ void ReportStoppedImport(RunState& run, DataFileWriter& data) {
 
 }  // namespace
 
-std::string ProgramDirectoryOf(std::string_view path) {
-  if (path.empty()) return {};
-  for (std::size_t i = path.size() - 1; i > 0; --i) {
-    if (path[i] == '/' || path[i] == '\\') return std::string(path.substr(0, i));
-  }
-  return ".";
+std::string NamesFileStem(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  constexpr std::string_view kExtension = ".names";
+  if (name.ends_with(kExtension)) name.resize(name.size() - kExtension.size());
+  return name;
 }
 
 bool ChooseNamesFile(RunState& run) {
@@ -90,13 +89,7 @@ bool ChooseNamesFile(RunState& run) {
                 Icon::kError);
     return false;
   }
-  run.FileStem = path.filename().string();
-  constexpr std::string_view kExtension = ".names";
-  if (run.FileStem.size() >= kExtension.size() &&
-      run.FileStem.compare(run.FileStem.size() - kExtension.size(), kExtension.size(),
-                           kExtension) == 0) {
-    run.FileStem.resize(run.FileStem.size() - kExtension.size());
-  }
+  run.FileStem = NamesFileStem(*chosen);
   return !run.FileStem.empty();
 }
 

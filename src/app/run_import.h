@@ -31,9 +31,9 @@ struct ImportResult {
   std::string statement;      // the statement that ran (or would run, for a dry run)
 };
 
-// The directory of the program's file `path` without a trailing separator: "." when the path
-// has no separator after its first character, "" for an empty path.
-std::string ProgramDirectoryOf(std::string_view path);
+// The stem of the names file `path`, as FileStem holds it: its name without the folder and
+// without a trailing ".names".
+std::string NamesFileStem(const std::string& path);
 
 // Asks the user for an existing names file. On success the working directory is the file's
 // folder and FileStem its name without a trailing ".names"; false when no file was chosen or

@@ -13,20 +13,6 @@
 namespace brackwen {
 namespace {
 
-TEST(ProgramDirectoryOf, CutsAtTheLastSeparator) {
-  const struct {
-    const char* path;
-    const char* directory;
-  } cases[] = {
-      {"/usr/local/bin/brackwen", "/usr/local/bin"},
-      {"C:\\Tools\\brackwen.exe", "C:\\Tools"},
-      {"brackwen", "."},
-      {"/brackwen", "."},  // the first character is never looked at
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ProgramDirectoryOf(c.path), c.directory) << c.path;
-}
-
 // ChooseNamesFile changes the working directory; each case puts it back.
 class ChooseNamesFileTest : public ::testing::Test {
  protected:

@@ -11,13 +11,12 @@ namespace brackwen {
 struct RunState {
   explicit RunState(Ui& ui) : ui(ui) {}
 
-  Ui& ui;                     // every question and message goes through it
-  std::string FileStem;       // the names file's name without directory and ".names"
+  Ui& ui;                       // every question and message goes through it
+  std::string FileStem;         // the names file's name without directory and ".names"
   std::string CurrentFilePath;  // FileStem plus the extension of the file opened last
-  std::string ProgramDirectory;  // where the help document is looked for
-  int CurrentStep = 0;        // 0 to 3 while the import runs, 4 when all rows are written
-  long PositionCount = 1;     // line of the names file, or record of the data file
-  int ErrorCount = 0;         // non-fatal errors reported so far
+  int CurrentStep = 0;          // 0 to 3 while the import runs, 4 when all rows are written
+  long PositionCount = 1;       // line of the names file, or record of the data file
+  int ErrorCount = 0;           // non-fatal errors reported so far
 };
 
 }  // namespace brackwen

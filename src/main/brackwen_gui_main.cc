@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/help_command.h"
 #include "app/options.h"
-#include "app/run_import.h"
 #include "frontend/desktop/desktop_ui.h"
 #include "frontend/unattended/plain_ui.h"
 #include "main/command_line_main.h"
@@ -32,16 +32,15 @@ int main(int argc, char** argv) {
     brackwen::PlainUi plain(stderr);
     return brackwen::CommandLineMain(argc, argv, plain, /*batch=*/true);
   }
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    std::fprintf(stderr, "%s: no X display (DISPLAY is not set); brackwen runs without one\n",
-                 argv[0]);
+  std::string why;
+  if (!brackwen::DesktopUi::Reachable(why)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
     return 1;
   }
-  brackwen::DesktopUi ui(
-      {.unattended = options->batch,
-       .linger_seconds = LingerSeconds(),
-       .program_directory = brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0]))});
+  brackwen::DesktopUi ui({.unattended = options->batch,
+                          .linger_seconds = LingerSeconds(),
+                          .help_path = brackwen::HelpDocumentPath(
+                              brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0])))});
   ui.Open();
   return brackwen::CommandLineMain(argc, argv, ui, /*batch=*/false);
 }

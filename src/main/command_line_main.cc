@@ -43,10 +43,10 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   batch = batch || options->batch;
   // Nobody could choose them later: both are named at once.
   std::string missing;
-  if (batch && !options->names_file) missing = "No names file given.\nName it on the command line.";
+  if (batch && !options->names_file) missing = NO_NAMES_FILE_TEXT;
   if (batch && !options->check && !options->DataSource()) {
     if (!missing.empty()) missing += "\n";
-    missing += "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.";
+    missing += NO_DATA_SOURCE_TEXT;
   }
   if (!missing.empty()) {
     front.Tell(Subject{}, "Unattended Run", missing, Icon::kError);
@@ -57,7 +57,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   AnsweringUi ui(std::move(answers), front, batch);
   // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.
   InterruptGuard interrupts;
-  int status = RunCommandLine(*options, ui, ExecutablePath(program), in_advance);
+  int status = RunCommandLine(*options, ui, in_advance);
   if (show_replay && !batch && !options->check && !options->dry_run) {
     // Called by name, the program is found through PATH again; by a path, it is made absolute.
     std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/help_command.h"
@@ -55,7 +56,7 @@ class DesktopUi::Impl : public desktop::ModalLoop {
         bool& flag;
         ~Reset() { flag = false; }
       } reset{in_help_};
-      RunHelpCommand(owner_, settings_.program_directory);
+      RunHelpCommand(owner_, settings_.help_path);
     }
   }
 
@@ -81,6 +82,13 @@ DesktopUi::DesktopUi(DesktopSettings settings)
     : impl_(std::make_unique<Impl>(*this, std::move(settings))) {}
 
 DesktopUi::~DesktopUi() = default;
+
+bool DesktopUi::Reachable(std::string& why) {
+  const char* display = std::getenv("DISPLAY");
+  if (display != nullptr && *display != '\0') return true;
+  why = "no X display (DISPLAY is not set); brackwen runs without one";
+  return false;
+}
 
 void DesktopUi::Open() {
   fl_open_display();

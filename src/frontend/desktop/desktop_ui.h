@@ -17,8 +17,8 @@ struct DesktopSettings {
   bool unattended = false;
   // How long the finished window stays on screen after Close (for screenshots); 0: not at all.
   double linger_seconds = 0;
-  // Where the Help button looks for Brackwen.html.
-  std::string program_directory;
+  // The help document that the Help button opens (HelpDocumentPath).
+  std::string help_path;
 };
 
 // One per process, used on the thread that runs the import. Every question runs a nested event
@@ -30,6 +30,10 @@ class DesktopUi : public Ui {
   ~DesktopUi() override;
   DesktopUi(const DesktopUi&) = delete;
   DesktopUi& operator=(const DesktopUi&) = delete;
+
+  // Whether there is a desktop to show the window on; false, with the reason for the user in
+  // `why`, when there is none (on X11: DISPLAY is not set).
+  static bool Reachable(std::string& why);
 
   // Shows the main window and returns once it is on screen and painted.
   void Open();

@@ -27,14 +27,6 @@ void AppendCut(std::string& out, std::string_view text, const char* sgr, std::si
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
 std::string Folded(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = Fold(c);
@@ -42,6 +34,14 @@ std::string Folded(std::string_view s) {
 }
 
 }  // namespace
+
+std::string_view Trimmed(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
 
 std::string ElapsedText(double seconds) {
   long total = seconds > 0 ? static_cast<long>(seconds) : 0;
@@ -93,7 +93,7 @@ std::vector<std::string> WindowLines(const WindowView& view, bool color, int col
 }
 
 YesNoReply ParseYesNo(std::string_view line) {
-  std::string reply = Folded(Trim(line));
+  std::string reply = Folded(Trimmed(line));
   if (reply == "y" || reply == "yes") return YesNoReply::kYes;
   if (reply.empty() || reply == "n" || reply == "no") return YesNoReply::kNo;
   if (reply == "?") return YesNoReply::kHelp;
@@ -101,7 +101,7 @@ YesNoReply ParseYesNo(std::string_view line) {
 }
 
 ListReply ParseListReply(std::string_view line) {
-  std::string_view reply = Trim(line);
+  std::string_view reply = Trimmed(line);
   ListReply result;
   if (reply.empty()) return result;
   if (reply == "q" || reply == "Q") {
@@ -155,30 +155,12 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-std::string EditorFileText(std::string_view field_text) {
-  std::string out;
-  out.reserve(field_text.size());
-  for (std::size_t i = 0; i < field_text.size(); ++i) {
-    if (field_text[i] == '\r' && i + 1 < field_text.size() && field_text[i + 1] == '\n') continue;
-    out += field_text[i];
-  }
-  return out;
-}
-
 std::string TextFromEditorFile(std::string_view file, std::string_view original) {
   if (!original.ends_with('\n') && file.ends_with('\n')) {
     file.remove_suffix(1);
     if (file.ends_with('\r')) file.remove_suffix(1);
   }
   return std::string(file);
-}
-
-std::size_t EditFieldLength(std::string_view text) {
-  std::size_t length = text.size();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++length;
-  }
-  return length;
 }
 
 namespace {

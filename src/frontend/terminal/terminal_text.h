@@ -32,6 +32,9 @@ std::string CountText(long records, double seconds);
 // "M:SS", or "H:MM:SS" from an hour on.
 std::string ElapsedText(double seconds);
 
+// `line` as the user meant it: without the blanks around it, nor a carriage return at its end.
+std::string_view Trimmed(std::string_view line);
+
 enum class YesNoReply { kYes, kNo, kHelp, kUnclear };
 
 // Only "y" or "yes" (any case) consents; an empty line or "n"/"no" refuses; "?" asks for help.
@@ -62,15 +65,9 @@ std::vector<std::size_t> LinesContaining(const std::vector<std::string>& lines,
 // any run of characters, "?" for one.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
-// The editor's file from an editor field's text: line ends become single line feeds.
-std::string EditorFileText(std::string_view field_text);
-
 // The text read back from the editor's file. Most editors end the last line with a line feed;
 // one that the original text did not have is taken off again.
 std::string TextFromEditorFile(std::string_view file, std::string_view original);
-
-// The length that `text` has in an editor field, where every line end counts two characters.
-std::size_t EditFieldLength(std::string_view text);
 
 // The readable text of an HTML document for a pager: tags dropped, entities decoded, headings
 // and paragraphs apart, list items marked, running text wrapped at `width`, <pre> kept as is.

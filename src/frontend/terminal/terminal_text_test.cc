@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/edit_field.h"
+
 namespace brackwen {
 namespace {
 
@@ -125,17 +127,16 @@ TEST(TerminalText, FilePatterns) {
 
 TEST(TerminalText, EditorFileRoundTrip) {
   const std::string field = "SELECT\r\n        a,\r\n        b\r\nFROM\r\n        t;";
-  const std::string file = EditorFileText(field);
+  const std::string file = FieldToEditorText(field);
   EXPECT_EQ(file, "SELECT\n        a,\n        b\nFROM\n        t;");
   // The line feed that editors add at the end is taken off; one that was there stays.
   EXPECT_EQ(TextFromEditorFile(file + "\n", file), file);
   EXPECT_EQ(TextFromEditorFile(file, file), file);
   EXPECT_EQ(TextFromEditorFile("x\n\n", "x\n"), "x\n\n");
   EXPECT_EQ(TextFromEditorFile("x\r\n", "x"), "x");
-  // Every line end counts two characters, as in the editor field.
-  EXPECT_EQ(EditFieldLength(file), field.size());
-  EXPECT_EQ(EditFieldLength(field), field.size());
-  EXPECT_EQ(EditFieldLength(""), 0u);
+  // Every line end counts two characters, as in the editor field, whichever the editor wrote.
+  EXPECT_EQ(FieldLength(FieldToEditorText(file)), field.size());
+  EXPECT_EQ(FieldLength(FieldToEditorText(field)), field.size());
 }
 
 TEST(TerminalText, HtmlBecomesReadableText) {

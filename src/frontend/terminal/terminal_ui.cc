@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/help_command.h"
 #include "diag/interrupt.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "ui/edit_field.h"
 #include "ui/steps.h"
 
 namespace brackwen {
@@ -23,14 +25,6 @@ constexpr const char* SGR_RESET = "\033[0m";
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -222,12 +216,7 @@ std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt) {
   return line;
 }
 
-void TerminalUi::ShowHelp() {
-  if (!OpenDocument(settings_.help_path)) {
-    Tell(Subject{}, "Problem Opening Help",
-         "Cannot find help file.\nPlease search for file Brackwen.html", Icon::kNone);
-  }
-}
+void TerminalUi::ShowHelp() { RunHelpCommand(*this, settings_.help_path); }
 
 bool TerminalUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                           Icon icon) {
@@ -340,7 +329,7 @@ std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::str
          Icon::kWarning);
     return std::nullopt;
   }
-  const std::string file_text = EditorFileText(text);
+  const std::string file_text = FieldToEditorText(text);
   std::optional<std::string> path =
       WriteTemporaryFile(subject.topic == Topic::kEditStatement ? ".sql" : ".txt", file_text);
   if (!path) {
@@ -363,7 +352,8 @@ std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::str
       break;
     }
     std::string edited = TextFromEditorFile(content, file_text);
-    std::size_t length = EditFieldLength(edited);
+    // A line end counts two characters in the field, whichever the editor wrote.
+    std::size_t length = FieldLength(FieldToEditorText(edited));
     if (length <= limit) {
       result = std::move(edited);
       break;

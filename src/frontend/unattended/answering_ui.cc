@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/options.h"
 #include "datasource/connection_string.h"
 #include "diag/fatal.h"
 #include "diag/shell_quote.h"
@@ -291,8 +292,7 @@ std::optional<std::string> AnsweringUi::ChooseFile(const Subject& subject,
   if (subject.topic == Topic::kNamesFile && answers_.names_file) return answers_.names_file;
   if (batch_) {
     if (subject.topic == Topic::kNamesFile) {
-      front_.Tell(Subject{}, "Unattended Run", "No names file given.\nName it on the command line.",
-                  Icon::kError);
+      front_.Tell(Subject{}, "Unattended Run", NO_NAMES_FILE_TEXT, Icon::kError);
       throw FatalExit(1);
     }
     Unanswered(std::string(filter_name) + ": a file is needed.", "an answer", subject);
@@ -329,9 +329,7 @@ std::optional<DataSourceChoice> AnsweringUi::ChooseDataSource(
     const std::vector<DataSourceEntry>& known) {
   ShowPendingPrompt();
   if (batch_) {
-    front_.Tell(Subject{}, "Unattended Run",
-                "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.",
-                Icon::kError);
+    front_.Tell(Subject{}, "Unattended Run", NO_DATA_SOURCE_TEXT, Icon::kError);
     throw FatalExit(1);
   }
   std::optional<DataSourceChoice> chosen = front_.ChooseDataSource(known);
