@@ -41,7 +41,7 @@ struct Options {
 // reason; the caller prints it with the usage text and exits with status 2.
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
 
-// The short usage text of --help.
+// The usage text of --help: a line for each option of the table that ParseOptions reads.
 std::string UsageText(const char* program);
 
 }  // namespace brackwen

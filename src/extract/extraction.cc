@@ -200,8 +200,8 @@ struct UnbindOnExit {
 
 }  // namespace
 
-void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
-                   const std::string& statement, DataFileWriter& data_file) {
+ExtractionResult RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
+                               const std::string& statement, DataFileWriter& data_file) {
   std::string line;
   line.reserve(LINE_INITIAL_SIZE);
   auto field = std::make_unique<FieldBuffer>();
@@ -272,18 +272,7 @@ void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     data_file.Write(line);
     ++run.PositionCount;
   }
-  // Only a complete import takes the data file's place, and only then is it finished.
-  data_file.Commit();
-
-  long written = std::max(run.PositionCount - 1, 0L);
-  run.CurrentStep = 4;
-  run.ui.ShowProgress(run.CurrentStep, written, true);
-  run.ui.Tell(Subject{}, "Finished!",
-              std::to_string(written) + " records/cases written to " + run.CurrentFilePath,
-              Icon::kInformation);
-  std::string summary = SummaryText(table, tally);
-  if (!summary.empty()) run.ui.Tell(Subject{}, "Import Summary", summary, Icon::kWarning);
-  CloseDataSource(odbc);
+  return {.records = std::max(run.PositionCount - 1, 0L), .summary = SummaryText(table, tally)};
 }
 
 }  // namespace brackwen

@@ -32,6 +32,9 @@ std::string CountText(long records, double seconds);
 // "M:SS", or "H:MM:SS" from an hour on.
 std::string ElapsedText(double seconds);
 
+// `text` with the letters A to Z in lower case.
+std::string Folded(std::string_view text);
+
 // `line` as the user meant it: without the blanks around it, nor a carriage return at its end.
 std::string_view Trimmed(std::string_view line);
 
@@ -68,10 +71,6 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // The text read back from the editor's file. Most editors end the last line with a line feed;
 // one that the original text did not have is taken off again.
 std::string TextFromEditorFile(std::string_view file, std::string_view original);
-
-// The readable text of an HTML document for a pager: tags dropped, entities decoded, headings
-// and paragraphs apart, list items marked, running text wrapped at `width`, <pre> kept as is.
-std::string HtmlToText(std::string_view html, std::size_t width = 78);
 
 }  // namespace brackwen
 

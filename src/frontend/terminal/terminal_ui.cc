@@ -8,6 +8,7 @@
 
 #include "app/help_command.h"
 #include "diag/interrupt.h"
+#include "frontend/terminal/html_text.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
