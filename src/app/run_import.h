@@ -50,6 +50,9 @@ DataSourceChoice ChooseDataSource(RunState& run);
 // another name and takes its place only when complete: a run that ends early leaves an existing
 // data file as it was and creates none. When the extraction stops, the complete records written
 // until then are kept as FileStem + ".data.partial", and the user is told so.
+// It owns the connection and the data file for their whole life: it connects, and closes the
+// data source after "Finished!"; it opens the data file's writer and commits it, or keeps the
+// partial records. `run` and the front end behind it must outlive the call.
 ImportResult RunImport(RunState& run, const ImportRequest& request);
 
 }  // namespace brackwen

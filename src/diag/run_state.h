@@ -8,6 +8,9 @@
 
 namespace brackwen {
 
+// Made by whoever runs the import (RunCommandLine, or a test) and passed by reference to every
+// stage, none of which keeps it beyond its call but the NamesLexer and the DataFileWriter, which
+// live within the import. It holds `ui` by reference: the front end must outlive it.
 struct RunState {
   explicit RunState(Ui& ui) : ui(ui) {}
 

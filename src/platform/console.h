@@ -38,11 +38,11 @@ std::optional<TerminalSize> GetTerminalSize(std::FILE* stream);
 std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::string_view prompt,
                                           bool& ended);
 
-// While an object of this class lives, the quit signal first gives the whole screen of the
-// terminal on standard error back to scrolling (the front end confines scrolling to the part
-// below its window) and then ends the process as it would have; so does an interrupt that ends
-// the process at once (InterruptGuard). The handler uses no state of its own, so one guard at a
-// time is enough.
+// While an object of this class lives, the quit key (Ctrl-\ on POSIX) first gives the whole
+// screen of the terminal on standard error back to scrolling (the front end confines scrolling
+// to the part below its window) and then ends the process as it would have; so does an
+// interrupt that ends the process at once (InterruptGuard). The handler uses no state of its
+// own, so one guard at a time is enough.
 class ScrollRegionGuard {
  public:
   ScrollRegionGuard();

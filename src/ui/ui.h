@@ -2,8 +2,10 @@
 //
 // The logic never prints and never reads a terminal; it calls these operations, and a front end
 // (terminal, unattended, desktop, or the scripted one of the tests) decides how they look.
-// Every question carries a Subject that says what it is about, so a front end can answer it
-// from command-line options without reading its text.
+// Every question and every message carries a Subject that says what it is about, so a front
+// end can answer it from command-line options without reading its text. The layer is only the
+// interface: the front ends that implement it live in src/frontend, and the test's scripted one
+// in tests/.
 #ifndef BRACKWEN_UI_UI_H_
 #define BRACKWEN_UI_UI_H_
 
