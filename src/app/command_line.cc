@@ -8,7 +8,6 @@
 #include "diag/report.h"
 #include "namesfile/reader.h"
 #include "platform/files.h"
-#include "platform/platform.h"
 #include "query/editor.h"
 
 namespace brackwen {
