@@ -1,9 +1,6 @@
 // The terminal executable run as a process: exit statuses, messages on standard error, and
 // whole unattended imports from SQLite.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "process.h"
+#include "test_system.h"
 
 namespace brackwen::testing {
 namespace {
@@ -253,13 +250,15 @@ TEST(DataFileSafety, FolderInTheDataFilePlaceFailsBeforeTheDataSource) {
 }
 
 TEST(DataFileSafety, FolderWithoutWritePermissionFailsBeforeTheDataSource) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+  namespace fs = std::filesystem;
   TempDir dir;
   dir.Write("iris.names", kIris);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+  dir.Write("probe", "");
+  if (dir.Exists("probe")) GTEST_SKIP() << "this user may write in any folder (root)";
   ProcessResult r =
       Brackwen({"--batch", "--overwrite", "--dsn", "no-such-dsn", dir / "iris.names"});
-  chmod(dir.path().c_str(), 0755);
+  fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with(
       "Error\nCannot write to data file\nCheck file/folder permissions\nPermission denied\n"))
@@ -270,7 +269,7 @@ TEST(DataFileSafety, NamesFileThatCannotBeReadSaysWhy) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder.names");
   dir.Write("secret.names", kIris);
-  chmod((dir / "secret.names").c_str(), 0);
+  std::filesystem::permissions(dir / "secret.names", std::filesystem::perms::none);
   struct Case {
     std::string file;
     std::string err;
@@ -282,7 +281,7 @@ TEST(DataFileSafety, NamesFileThatCannotBeReadSaysWhy) {
        "Error\ncannot open file " + (dir / "gone.names") + "\nNo such file or directory\n"},
   };
   // Root reads any file, so only others can see the refusal.
-  if (geteuid() != 0) {
+  if (ReadFile(dir / "secret.names").empty()) {
     cases.push_back(
         {dir / "secret.names", "Error\ncannot open file secret.names\nPermission denied\n"});
   }
@@ -350,12 +349,18 @@ TEST(DataFileSafety, SignalInTheMiddleOfAnImportKeepsTheDataFile) {
   TempDir dir;
   MakeDatabase(dir / "iris.db", FlowerRows(300000));
   dir.Write("iris.names", kIris);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal_number));
+  const struct {
+    ChildProcess::Request request;
+    const char* name;
+  } requests[] = {{ChildProcess::Request::kInterrupt, "interrupt"},
+                  {ChildProcess::Request::kTerminate, "terminate"},
+                  {ChildProcess::Request::kHangUp, "hang-up"}};
+  for (const auto& stop : requests) {
+    SCOPED_TRACE(stop.name);
     dir.Write("iris.data", "old\n");
     std::filesystem::remove(dir / "iris.data.partial");
-    ChildProcess child = StartProcess(BrackwenPath(), {"--batch", "--overwrite", "--sqlite",
-                                                       dir / "iris.db", dir / "iris.names"});
+    TestProcess child = StartProcess(BrackwenPath(), {"--batch", "--overwrite", "--sqlite",
+                                                      dir / "iris.db", dir / "iris.names"});
     // Once the first block of lines is in the new file, the import is well under way.
     bool started = false;
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -370,7 +375,7 @@ TEST(DataFileSafety, SignalInTheMiddleOfAnImportKeepsTheDataFile) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(started);
-    child.Signal(signal_number);
+    child.Stop(stop.request);
     ProcessResult r = child.Wait();
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("Interrupted\nImport interrupted\nImport Stopped\n"), std::string::npos)

@@ -1,7 +1,6 @@
 #include "db_fixture.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -23,11 +22,12 @@ const char* Environment(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// A database name that no other test, in this process or another, is using.
 std::string UniqueName() {
-  static int counter = 0;
   std::random_device random;
-  return "bw_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
-         std::to_string(random() % 1000000);
+  char name[40];
+  std::snprintf(name, sizeof name, "bw_%08x%08x", random(), random());
+  return name;
 }
 
 }  // namespace
@@ -115,9 +115,8 @@ std::string DatabaseTestName(const ::testing::TestParamInfo<std::string>& info) 
 }
 
 void DatabaseTest::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brackwen-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
-  work_ = pattern;
+  work_dir_ = std::make_unique<testing::TempDir>();
+  work_ = work_dir_->path();
 
   if (Driver() == "sqlite") {
     database_ = (work_ / "test.db").string();
@@ -160,10 +159,7 @@ void DatabaseTest::TearDown() {
     EXPECT_TRUE(admin.Execute("DROP DATABASE IF EXISTS " + database_ +
                               (Driver() == "postgresql" ? " WITH (FORCE)" : "")));
   }
-  if (!work_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(work_, ignored);
-  }
+  work_dir_.reset();
 }
 
 ::testing::AssertionResult DatabaseTest::Execute(std::string_view sql) {

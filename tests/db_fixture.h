@@ -40,7 +40,8 @@
 
 #include "datasource/odbc.h"
 #include "diag/run_state.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
+#include "test_system.h"
 
 namespace brackwen {
 
@@ -101,6 +102,7 @@ class DatabaseTest : public ::testing::TestWithParam<std::string> {
   std::string connection_;
   std::string database_;
   std::string server_;  // connection string of the server without a database
+  std::unique_ptr<testing::TempDir> work_dir_;
   std::filesystem::path work_;
   TestConnection setup_;
   bool created_ = false;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
-#include "process.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "db_fixture.h"
-#include "process.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {
@@ -51,12 +51,7 @@ class ImportTest : public DatabaseTest {
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(Path(name), std::ios::binary) << text;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) const { return testing::ReadFile(Path(name)); }
 
   // Runs brackwen from the system's temporary folder, so the data file's place shows.
   ProcessResult Import(std::vector<std::string> args, const std::string& input = "") {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "test_system.h"
 
 namespace brackwen::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {
@@ -20,8 +20,9 @@ class ExhaustedUi : public ScriptedUi {
 
 TEST(RunCommandLine, HeapExhaustionBecomesErrorEight) {
   ExhaustedUi ui;
-  EXPECT_EQ(RunCommandLine(Options{.check = true}, ui, "/usr/bin/brackwen"), 1);
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error: unable to allocate sufficient memory\n"});
+  EXPECT_EQ(RunCommandLine(Options{.check = true}, ui), 1);
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Error: unable to allocate sufficient memory\n"});
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 #include "app/help_command.h"
 
+#include "platform/files.h"
+
 namespace brackwen {
 
-std::string HelpDocumentPath(std::string_view program_directory) {
-  // The separator is the platform's: a backslash would become part of the file name here.
-  if (program_directory.empty()) return "Brackwen.html";
-  return std::string(program_directory) + "/Brackwen.html";
+std::string ProgramDirectoryOf(std::string_view path) {
+  if (path.empty()) return {};
+  for (std::size_t i = path.size() - 1; i > 0; --i) {
+    if (path[i] == '/' || path[i] == '\\') return std::string(path.substr(0, i));
+  }
+  return ".";
 }
 
-void RunHelpCommand(Ui& ui, std::string_view program_directory) {
-  if (ui.OpenDocument(HelpDocumentPath(program_directory))) return;
-  ui.Tell("Problem Opening Help", "Cannot find help file.\nPlease search for file Brackwen.html",
-          Icon::kNone);
+std::string HelpDocumentPath(std::string_view program_directory) {
+  return JoinPath(program_directory, "Brackwen.html");
+}
+
+void RunHelpCommand(Ui& ui, const std::string& document) {
+  if (ui.OpenDocument(document)) return;
+  ui.Tell(Subject{}, "Problem Opening Help",
+          "Cannot find help file.\nPlease search for file Brackwen.html", Icon::kNone);
 }
 
 }  // namespace brackwen

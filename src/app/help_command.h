@@ -1,4 +1,5 @@
-// The Help command of a front end's window: opens the help document beside the program.
+// The help document, Brackwen.html beside the program, and the Help command of the front ends
+// that opens it.
 #ifndef BRACKWEN_APP_HELP_COMMAND_H_
 #define BRACKWEN_APP_HELP_COMMAND_H_
 
@@ -9,13 +10,18 @@
 
 namespace brackwen {
 
+// The directory of the program's file `path` without a trailing separator: "." when the path
+// has no separator ("/" or "\\") after its first character, "" for an empty path.
+std::string ProgramDirectoryOf(std::string_view path);
+
 // Brackwen.html in `program_directory` (as ProgramDirectoryOf gives it); the bare name when the
 // directory is unknown (empty).
 std::string HelpDocumentPath(std::string_view program_directory);
 
-// Opens the help document through `ui`; when it cannot be opened, tells the user so in a box
-// captioned "Problem Opening Help". The import, if one is running, goes on unchanged.
-void RunHelpCommand(Ui& ui, std::string_view program_directory);
+// Opens the help document `document` (HelpDocumentPath) through `ui`; when it cannot be opened,
+// tells the user so in a box captioned "Problem Opening Help". The import, if one is running,
+// goes on unchanged.
+void RunHelpCommand(Ui& ui, const std::string& document);
 
 }  // namespace brackwen
 

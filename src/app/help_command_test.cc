@@ -2,12 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {
 
-TEST(HelpCommand, OpensTheDocumentBesideTheProgram) {
+TEST(ProgramDirectoryOf, CutsAtTheLastSeparator) {
+  const struct {
+    const char* path;
+    const char* directory;
+  } cases[] = {
+      {"/usr/local/bin/brackwen", "/usr/local/bin"},
+      {"C:\\Tools\\brackwen.exe", "C:\\Tools"},
+      {"brackwen", "."},
+      {"/brackwen", "."},  // the first character is never looked at
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgramDirectoryOf(c.path), c.directory) << c.path;
+}
+
+TEST(HelpCommand, TheDocumentBesideTheProgram) {
   const struct {
     const char* directory;
     const char* path;
@@ -16,19 +30,18 @@ TEST(HelpCommand, OpensTheDocumentBesideTheProgram) {
       {".", "./Brackwen.html"},
       {"", "Brackwen.html"},
   };
-  for (const auto& c : cases) {
-    ScriptedUi ui;
-    RunHelpCommand(ui, c.directory);
-    ASSERT_EQ(ui.events.size(), 1u) << c.directory;
-    EXPECT_EQ(ui.events[0].kind, "open");
-    EXPECT_EQ(ui.events[0].text, c.path);
-  }
+  for (const auto& c : cases) EXPECT_EQ(HelpDocumentPath(c.directory), c.path) << c.directory;
+  ScriptedUi ui;
+  RunHelpCommand(ui, "/usr/local/bin/Brackwen.html");
+  ASSERT_EQ(ui.events.size(), 1u);
+  EXPECT_EQ(ui.events[0].kind, "open");
+  EXPECT_EQ(ui.events[0].text, "/usr/local/bin/Brackwen.html");
 }
 
 TEST(HelpCommand, ToldWhenTheDocumentCannotBeOpened) {
   ScriptedUi ui;
   ui.open_document_result = false;
-  RunHelpCommand(ui, "/nowhere");
+  RunHelpCommand(ui, "/nowhere/Brackwen.html");
   ASSERT_EQ(ui.events.size(), 2u);
   EXPECT_EQ(ui.events[0].text, "/nowhere/Brackwen.html");
   EXPECT_EQ(ui.events[1].kind, "tell");

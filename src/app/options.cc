@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "datasource/connection_string.h"
-
 namespace brackwen {
 namespace {
 
@@ -15,79 +13,164 @@ bool SplitAt(std::string_view text, char separator, std::string& left, std::stri
   return true;
 }
 
+// The options so far, and how many of them named a data source.
+struct Parsed {
+  Options options;
+  int sources = 0;
+};
+
+bool TakeMap(Parsed& parsed, const std::string& value, std::string& error) {
+  ColumnAnswer answer;
+  if (!SplitAt(value, '=', answer.attribute, answer.column_text)) {
+    error = "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `" + value + "'";
+    return false;
+  }
+  parsed.options.maps.push_back(answer);
+  return true;
+}
+
+bool TakeJoin(Parsed& parsed, const std::string& value, std::string& error) {
+  JoinAnswer answer;
+  std::string left, right;
+  if (!SplitAt(value, '=', left, right) || !SplitAt(left, '.', answer.table, answer.key) ||
+      !SplitAt(right, '.', answer.other_table, answer.other_column)) {
+    error = "--join needs TABLE.KEY=OTHER.COLUMN, not `" + value + "'";
+    return false;
+  }
+  parsed.options.joins.push_back(answer);
+  return true;
+}
+
+// An option of the command line: how it is spelled, and what it does to the options.
+struct OptionSpec {
+  std::string_view name;   // "--sqlite"
+  std::string_view alias;  // another spelling ("-h"), or empty
+  std::string_view value;  // what follows it ("FILE"), as --help names it; empty for a flag
+  // The usage text's lines about it, apart by "\n"; null for an option listed with another.
+  const char* help;
+  // Takes the option, with its value if it has one. False with a reason in `error` when the
+  // value is not what the option needs.
+  bool (*take)(Parsed& parsed, const std::string& value, std::string& error);
+  // The left side of its usage line, when not the name and the value.
+  std::string_view label = {};
+};
+
+// Every option, in the order --help lists them.
+const OptionSpec OPTIONS[] = {
+    {"--sqlite", "", "FILE", "read from an SQLite database file",
+     [](Parsed& p, const std::string& v, std::string&) {
+       p.options.sqlite = v;
+       ++p.sources;
+       return true;
+     }},
+    {"--dsn", "", "NAME", "read from the ODBC data source NAME",
+     [](Parsed& p, const std::string& v, std::string&) {
+       p.options.dsn = v;
+       ++p.sources;
+       return true;
+     }},
+    {"--connect", "", "STRING", "read from the data source that an ODBC connection string names",
+     [](Parsed& p, const std::string& v, std::string&) {
+       p.options.connect = v;
+       ++p.sources;
+       return true;
+     }},
+    {"--check", "", "", "only read the names file and summarise it",
+     [](Parsed& p, const std::string&, std::string&) { return p.options.check = true; }},
+    {"--dry-run", "", "", "print the final SELECT statement instead of running it",
+     [](Parsed& p, const std::string&, std::string&) { return p.options.dry_run = true; }},
+    {"--batch", "", "", "never ask; a question no option answers ends the run",
+     [](Parsed& p, const std::string&, std::string&) { return p.options.batch = true; }},
+    {"--overwrite", "", "", "replace an existing data file",
+     [](Parsed& p, const std::string&, std::string&) { return p.options.overwrite = true; }},
+    {"--continue-after-errors", "", "", "go on after ten errors in the data",
+     [](Parsed& p, const std::string&, std::string&) {
+       return p.options.continue_after_errors = true;
+     }},
+    {"--map", "", "ATTR=COLUMN", "take ATTR from COLUMN (or TABLE.COLUMN)", TakeMap},
+    {"--join", "", "TABLE.KEY=OTHER.COLUMN", "join TABLE where its KEY equals OTHER.COLUMN",
+     TakeJoin},
+    {"--sql", "", "FILE",
+     "run the statement in FILE (\"-\": standard input) as it\n"
+     "stands, instead of mapping columns and building one",
+     [](Parsed& p, const std::string& v, std::string&) {
+       p.options.sql_file = v;
+       return true;
+     }},
+    {"--help", "-h", "", "",
+     [](Parsed& p, const std::string&, std::string&) { return p.options.help = true; },
+     "--help, --version"},
+    {"--version", "", "", nullptr,
+     [](Parsed& p, const std::string&, std::string&) { return p.options.version = true; }},
+};
+
+// The column where the usage text's descriptions start.
+constexpr std::size_t HELP_COLUMN = 27;
+
+// The usage line of `option`: its name and value, then its description from HELP_COLUMN on (on
+// a line of its own when the name is too long for that).
+std::string UsageLine(const OptionSpec& option) {
+  std::string line = "  ";
+  if (!option.label.empty()) {
+    line += option.label;
+  } else {
+    line += option.name;
+    if (!option.value.empty()) line += " " + std::string(option.value);
+  }
+  std::string_view help = option.help;
+  if (help.empty()) return line + "\n";
+  const std::string indent(HELP_COLUMN, ' ');
+  line +=
+      line.size() + 2 <= HELP_COLUMN ? std::string(HELP_COLUMN - line.size(), ' ') : "\n" + indent;
+  for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
+    line += std::string(help.substr(0, end)) + "\n" + indent;
+    help.remove_prefix(end + 1);
+  }
+  return line + std::string(help) + "\n";
+}
+
+// The option that `arg` spells, with its value: from `arg` itself ("--opt=VALUE") or from the
+// argument after it, which `next` then passes. Null when `arg` is no option; `error` says why
+// when it is one without its value.
+const OptionSpec* FindOption(std::string_view arg, int argc, const char* const* argv, int& next,
+                             std::string& value, std::string& error) {
+  for (const OptionSpec& option : OPTIONS) {
+    if (arg == option.name || (!option.alias.empty() && arg == option.alias)) {
+      if (option.value.empty()) return &option;
+      if (next + 1 >= argc) {
+        error = std::string(option.name) + " needs a value";
+        return nullptr;
+      }
+      value = argv[++next];
+      return &option;
+    }
+    if (!option.value.empty() && arg.size() > option.name.size() && arg.starts_with(option.name) &&
+        arg[option.name.size()] == '=') {
+      value = arg.substr(option.name.size() + 1);
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-std::optional<std::string> Options::Connection() const {
-  if (connect) return *connect;
-  if (dsn) return DsnConnectionString(*dsn);
-  if (sqlite) return SqliteConnectionString(*sqlite);
+std::optional<DataSourceChoice> Options::DataSource() const {
+  if (connect)
+    return DataSourceChoice{.kind = DataSourceChoice::kConnectionString, .text = *connect};
+  if (dsn) return DataSourceChoice{.kind = DataSourceChoice::kDsn, .text = *dsn};
+  if (sqlite) return DataSourceChoice{.kind = DataSourceChoice::kSqliteFile, .text = *sqlite};
   return std::nullopt;
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
-  Options options;
-  int sources = 0;
+  Parsed parsed;
+  Options& options = parsed.options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::string value;
-    // Options that take a value accept both "--opt VALUE" and "--opt=VALUE".
-    auto takes_value = [&](std::string_view name) {
-      if (arg == name) {
-        if (i + 1 >= argc) {
-          error = std::string(name) + " needs a value";
-          return false;
-        }
-        value = argv[++i];
-        return true;
-      }
-      if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-          arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-      }
-      return false;
-    };
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--check") {
-      options.check = true;
-    } else if (arg == "--batch") {
-      options.batch = true;
-    } else if (arg == "--overwrite") {
-      options.overwrite = true;
-    } else if (arg == "--continue-after-errors") {
-      options.continue_after_errors = true;
-    } else if (arg == "--dry-run") {
-      options.dry_run = true;
-    } else if (takes_value("--connect")) {
-      options.connect = value;
-      ++sources;
-    } else if (takes_value("--dsn")) {
-      options.dsn = value;
-      ++sources;
-    } else if (takes_value("--sqlite")) {
-      options.sqlite = value;
-      ++sources;
-    } else if (takes_value("--map")) {
-      ColumnAnswer answer;
-      if (!SplitAt(value, '=', answer.attribute, answer.column_text)) {
-        error = "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `" + value + "'";
-        return std::nullopt;
-      }
-      options.maps.push_back(answer);
-    } else if (takes_value("--join")) {
-      JoinAnswer answer;
-      std::string left, right;
-      if (!SplitAt(value, '=', left, right) || !SplitAt(left, '.', answer.table, answer.key) ||
-          !SplitAt(right, '.', answer.other_table, answer.other_column)) {
-        error = "--join needs TABLE.KEY=OTHER.COLUMN, not `" + value + "'";
-        return std::nullopt;
-      }
-      options.joins.push_back(answer);
-    } else if (takes_value("--sql")) {
-      options.sql_file = value;
+    if (const OptionSpec* option = FindOption(arg, argc, argv, i, value, error)) {
+      if (!option->take(parsed, value, error)) return std::nullopt;
     } else if (!error.empty()) {
       return std::nullopt;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -99,9 +182,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     } else {
       options.names_file = std::string(arg);
     }
-    if (!error.empty()) return std::nullopt;
   }
-  if (sources > 1) {
+  if (parsed.sources > 1) {
     error = "give only one of --connect, --dsn and --sqlite";
     return std::nullopt;
   }
@@ -113,29 +195,17 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
 }
 
 std::string UsageText(const char* program) {
-  return std::string("Usage: ") + program + " [OPTIONS] [NAMES_FILE]\n" +
-         R"(Imports the rows of an ODBC data source into the data file beside NAMES_FILE.
-
-  --sqlite FILE            read from an SQLite database file
-  --dsn NAME               read from the ODBC data source NAME
-  --connect STRING         read from the data source that an ODBC connection string names
-  --check                  only read the names file and summarise it
-  --dry-run                print the final SELECT statement instead of running it
-  --batch                  never ask; a question no option answers ends the run
-  --overwrite              replace an existing data file
-  --continue-after-errors  go on after ten errors in the data
-  --map ATTR=COLUMN        take ATTR from COLUMN (or TABLE.COLUMN)
-  --join TABLE.KEY=OTHER.COLUMN
-                           join TABLE where its KEY equals OTHER.COLUMN
-  --sql FILE               run the statement in FILE ("-": standard input) as it
-                           stands, instead of mapping columns and building one
-  --help, --version
-
-Keep the password out of --connect: give it in BRACKWEN_PASSWORD, or type it when asked.
-
-Exit status: 0 after a complete import, 1 after a failure, refusal or cancellation,
-2 for a usage error.
-)";
+  std::string text = std::string("Usage: ") + program + " [OPTIONS] [NAMES_FILE]\n" +
+                     "Imports the rows of an ODBC data source into the data file beside "
+                     "NAMES_FILE.\n\n";
+  for (const OptionSpec& option : OPTIONS) {
+    if (option.help) text += UsageLine(option);
+  }
+  return text +
+         "\nKeep the password out of --connect: give it in BRACKWEN_PASSWORD, or type it when "
+         "asked.\n\n"
+         "Exit status: 0 after a complete import, 1 after a failure, refusal or cancellation,\n"
+         "2 for a usage error.\n";
 }
 
 }  // namespace brackwen

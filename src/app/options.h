@@ -6,9 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "ui/option_answers.h"
+#include "query/given_names.h"
+#include "ui/ui.h"
 
 namespace brackwen {
+
+// What an unattended run says when no option names the names file, or the data source.
+inline constexpr const char* NO_NAMES_FILE_TEXT =
+    "No names file given.\nName it on the command line.";
+inline constexpr const char* NO_DATA_SOURCE_TEXT =
+    "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.";
 
 struct Options {
   bool help = false;
@@ -26,15 +33,15 @@ struct Options {
   std::optional<std::string> sql_file;  // "-" for standard input
   std::optional<std::string> names_file;
 
-  // The connection string that the data source options name, if any.
-  std::optional<std::string> Connection() const;
+  // The data source that --connect, --dsn or --sqlite names, if any.
+  std::optional<DataSourceChoice> DataSource() const;
 };
 
 // Parses argv[1..argc-1]. On a usage error returns nothing and sets `error` to a one-line
 // reason; the caller prints it with the usage text and exits with status 2.
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
 
-// The short usage text of --help.
+// The usage text of --help: a line for each option of the table that ParseOptions reads.
 std::string UsageText(const char* program);
 
 }  // namespace brackwen

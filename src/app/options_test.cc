@@ -21,7 +21,7 @@ TEST(ParseOptions, ReadsEveryOption) {
   ASSERT_TRUE(options) << error;
   EXPECT_TRUE(options->batch && options->overwrite && options->continue_after_errors &&
               options->dry_run);
-  EXPECT_EQ(options->Connection(), "Driver=SQLite3;Database=shop.db;NoCreat=1;StepAPI=1");
+  EXPECT_EQ(options->DataSource(), (DataSourceChoice{DataSourceChoice::kSqliteFile, "shop.db"}));
   ASSERT_EQ(options->maps.size(), 1u);
   EXPECT_EQ(options->maps[0].attribute, "price");
   EXPECT_EQ(options->maps[0].column_text, "items.price.net");
@@ -32,9 +32,11 @@ TEST(ParseOptions, ReadsEveryOption) {
   EXPECT_EQ(options->joins[0].other_column, "id");
   EXPECT_EQ(options->names_file, "shop.names");
   EXPECT_EQ(Parse({"--sql", "-"}, error)->sql_file, "-");
-  EXPECT_EQ(Parse({"--dsn", "sales"}, error)->Connection(), "DSN=sales");
-  EXPECT_EQ(Parse({"--connect", "DSN=x;UID=u"}, error)->Connection(), "DSN=x;UID=u");
-  EXPECT_FALSE(Parse({}, error)->Connection());
+  EXPECT_EQ(Parse({"--dsn", "sales"}, error)->DataSource(),
+            (DataSourceChoice{DataSourceChoice::kDsn, "sales"}));
+  EXPECT_EQ(Parse({"--connect", "DSN=x;UID=u"}, error)->DataSource(),
+            (DataSourceChoice{DataSourceChoice::kConnectionString, "DSN=x;UID=u"}));
+  EXPECT_FALSE(Parse({}, error)->DataSource());
 }
 
 TEST(ParseOptions, UsageErrors) {

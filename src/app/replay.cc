@@ -4,7 +4,9 @@
 #include <fstream>
 #include <vector>
 
+#include "app/run_import.h"
 #include "datasource/connection_string.h"
+#include "diag/shell_quote.h"
 
 namespace brackwen {
 namespace {
@@ -40,14 +42,6 @@ std::string AbsoluteFrom(const std::string& path, const std::string& base) {
   fs::path p(path);
   if (p.is_relative()) p = fs::path(base) / p;
   return p.lexically_normal().string();
-}
-
-// The stem that the import gave the names file: its name without a trailing ".names".
-std::string StemOf(const fs::path& names_file) {
-  std::string name = names_file.filename().string();
-  constexpr std::string_view EXTENSION = ".names";
-  if (name.ends_with(EXTENSION)) name.resize(name.size() - EXTENSION.size());
-  return name;
 }
 
 }  // namespace
@@ -95,8 +89,10 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
                 const std::string& program, const std::string& start_directory,
                 bool after_failure) {
   std::optional<std::string> names = given.names_file ? given.names_file : options.names_file;
-  std::optional<std::string> connection = options.Connection();
-  if (!connection) connection = given.connection;
+  std::optional<std::string> connection = given.connection;
+  if (std::optional<DataSourceChoice> source = options.DataSource()) {
+    connection = ConnectionStringOf(*source);
+  }
   if (!names || !connection) return;  // no import could have run without them
 
   ReplaySource source{.program = program,
@@ -127,7 +123,7 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   if (given.sql_text || (from_input && in_advance.sql_text)) {
     const std::string& text = given.sql_text ? *given.sql_text : *in_advance.sql_text;
     fs::path names_path(source.names_file);
-    fs::path file = names_path.parent_path() / (StemOf(names_path) + ".edited.sql");
+    fs::path file = names_path.parent_path() / (NamesFileStem(source.names_file) + ".edited.sql");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
@@ -150,7 +146,8 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   if (command.password_left_out) {
     text += "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
   }
-  ui.Tell(after_failure ? "Run It Again" : "Repeat This Import", text, Icon::kInformation);
+  ui.Tell(Subject{}, after_failure ? "Run It Again" : "Repeat This Import", text,
+          Icon::kInformation);
 }
 
 }  // namespace brackwen

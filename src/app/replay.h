@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/answers.h"
 #include "app/options.h"
-#include "ui/answering_ui.h"
 #include "ui/ui.h"
 
 namespace brackwen {

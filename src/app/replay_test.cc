@@ -1,17 +1,13 @@
 #include "app/replay.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "datasource/connection_string.h"
-#include "process.h"
-#include "ui/scripted_ui.h"
+#include "diag/shell_quote.h"
+#include "scripted_ui.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {
@@ -20,12 +16,7 @@ namespace fs = std::filesystem;
 
 // The words that /bin/sh makes of `line`.
 std::vector<std::string> ShellWords(const std::string& line) {
-  std::FILE* pipe = popen(("printf '%s\\0' " + line).c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
+  const std::string out = testing::RunProcess("/bin/sh", {"-c", "printf '%s\\0' " + line}).out;
   std::vector<std::string> words;
   for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos;
        start = end + 1) {
@@ -52,14 +43,7 @@ TEST(Replay, ShellQuoteSurvivesTheShell) {
   const std::string escape = "name\x1b]0;title\x07 it's \\ \x7f";
   const std::string quoted = ShellQuote(escape);
   EXPECT_EQ(quoted, "$'name\\x1b]0;title\\x07 it\\'s \\\\ \\x7f'");
-  std::FILE* pipe = popen(("bash -c " + ShellQuote("printf '%s' " + quoted)).c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[256];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  EXPECT_EQ(out, escape);
+  EXPECT_EQ(testing::RunProcess("bash", {"-c", "printf '%s' " + quoted}).out, escape);
 }
 
 TEST(Replay, CommandNamesTheDataSourceAsTheOptionsWould) {
@@ -105,12 +89,9 @@ TEST(Replay, CommandCarriesEveryAnswer) {
 
 class ShowReplayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("brackwen-replay-" + std::to_string(getpid()));
-    fs::create_directories(dir_ / "data");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  void SetUp() override { fs::create_directories(dir_ / "data"); }
+  testing::TempDir temp_;
+  fs::path dir_{temp_.path()};
 };
 
 TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
@@ -129,10 +110,7 @@ TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
   ShowReplay(ui, options, in_advance, given, "brackwen", dir_.string());
 
   const std::string sql = (dir_ / "data/iris.edited.sql").string();
-  std::ifstream in(sql, std::ios::binary);
-  std::ostringstream saved;
-  saved << in.rdbuf();
-  EXPECT_EQ(saved.str(), *given.sql_text);
+  EXPECT_EQ(testing::ReadFile(sql), *given.sql_text);
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0],
             "Repeat This Import: To repeat this import without a single question, run:\n"

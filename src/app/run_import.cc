@@ -1,9 +1,6 @@
 #include "app/run_import.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -13,9 +10,11 @@
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "diag/report.h"
+#include "diag/visible_text.h"
 #include "extract/data_file.h"
 #include "extract/extraction.h"
 #include "namesfile/reader.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "query/given_names.h"
 #include "query/mapping.h"
@@ -24,13 +23,6 @@
 namespace brackwen {
 namespace {
 
-int CurrentYearUtc() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  return utc.tm_year + 1900;
-}
-
 void SetStep(RunState& run, int step, bool immediate) {
   run.CurrentStep = step;
   run.ui.ShowProgress(step, run.PositionCount > 1 ? run.PositionCount - 1 : 0, immediate);
@@ -38,7 +30,7 @@ void SetStep(RunState& run, int step, bool immediate) {
 
 [[noreturn]] void CannotWriteDataFile(RunState& run, int error) {
   run.ui.Tell(
-      "Error",
+      Subject{}, "Error",
       "Cannot write to data file\nCheck file/folder permissions\n" + SystemErrorText(error) + "\n",
       Icon::kError);
   throw FatalExit(1);
@@ -64,22 +56,113 @@ void ReportStoppedImport(RunState& run, DataFileWriter& data) {
     text +=
         "The first " + std::to_string(kept) + " records are kept in " + data.partial_path() + ".\n";
   }
-  run.ui.Tell("Import Stopped", text, Icon::kWarning);
+  run.ui.Tell(Subject{}, "Import Stopped", text, Icon::kWarning);
+}
+
+std::string DataFilePath(const RunState& run) { return run.FileStem + ".data"; }
+
+// An existing data file is replaced only with the user's consent. Existence is asked of the
+// file system: a data file that exists but cannot be read is still a file to replace.
+void ConfirmReplacing(RunState& run) {
+  run.CurrentFilePath = DataFilePath(run);
+  std::error_code error;
+  if (std::filesystem::symlink_status(run.CurrentFilePath, error).type() ==
+      std::filesystem::file_type::not_found) {
+    return;
+  }
+  if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+                       "Data file already exists\nContinue?", Icon::kWarning)) {
+    throw FatalExit(1);
+  }
+}
+
+// Reads the names file into `attributes`; ends the run when it has any error.
+void ReadAttributes(RunState& run, AttributeTable& attributes) {
+  std::string content;
+  run.CurrentFilePath = run.FileStem + ".names";
+  if (int error = ReadWholeFile(run.CurrentFilePath, content)) {
+    ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(error));
+  }
+  ReadNamesFile(run, content, attributes, CurrentYearUtc());
+  if (run.ErrorCount != 0) throw FatalExit(1);
+}
+
+// Nothing is written before the extraction, but a data file that could not be written is found
+// out now, before the user answers anything more.
+void CheckDataFileWritable(RunState& run) {
+  run.CurrentFilePath = DataFilePath(run);
+  if (int error = CheckReplaceable(run.CurrentFilePath)) CannotWriteDataFile(run, error);
+}
+
+// Connects to the data source that the options name, or else to the one the user chooses.
+void Connect(RunState& run, OdbcHandles& odbc, const std::optional<DataSourceChoice>& given) {
+  if (given) {
+    ConnectDataSource(run, odbc, *given);
+    return;
+  }
+  DataSourceChoice chosen = ChooseDataSource(run);
+  struct Wipe {
+    DataSourceChoice& choice;
+    ~Wipe() {
+      WipeSecret(choice.text);
+      WipeSecret(choice.password);
+    }
+  } wipe{chosen};
+  ConnectDataSource(run, odbc, chosen);
+}
+
+// The statement over the columns of the attributes: read from the catalog, given by the options
+// or matched by name, and asked for where neither decides.
+std::string ComposeStatement(RunState& run, const ImportRequest& request,
+                             const AttributeTable& attributes, OdbcHandles& odbc) {
+  Catalog catalog;
+  ReadCatalog(run, odbc, catalog);
+  CheckInterrupt(run.ui);
+  std::vector<int> given = CheckGivenNames(run, run.FileStem + ".names", attributes, catalog,
+                                           request.maps, request.joins);
+  ColumnMapping mapping;
+  MapAttributes(run, attributes, catalog, mapping, given);
+  CheckInterrupt(run.ui);
+  return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote);
+}
+
+// Runs the statement into a new file, which takes the data file's place once every row is in
+// it. When it stops on the way, the user learns what became of the data file and the records.
+ExtractionResult WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result) {
+  run.CurrentFilePath = DataFilePath(run);
+  DataFileWriter data(run);
+  if (int error = data.Open(run.CurrentFilePath)) CannotWriteDataFile(run, error);
+  try {
+    ExtractionResult extracted =
+        RunExtraction(run, odbc, result.attributes, result.statement, data);
+    data.Commit();
+    return extracted;
+  } catch (...) {
+    ReportStoppedImport(run, data);
+    throw;
+  }
+}
+
+// The import is complete: step 4, "Finished!" and what there is to say about the values.
+void Finish(RunState& run, const ExtractionResult& extracted) {
+  run.CurrentStep = 4;
+  run.ui.ShowProgress(run.CurrentStep, extracted.records, true);
+  run.ui.Tell(
+      Subject{}, "Finished!",
+      std::to_string(extracted.records) + " records/cases written to " + run.CurrentFilePath,
+      Icon::kInformation);
+  if (!extracted.summary.empty()) {
+    run.ui.Tell(Subject{}, "Import Summary", extracted.summary, Icon::kWarning);
+  }
 }
 
 }  // namespace
 
-std::string ProgramDirectoryOf(std::string_view path) {
-  if (path.empty()) return {};
-  for (std::size_t i = path.size() - 1; i > 0; --i) {
-    if (path[i] == '/' || path[i] == '\\') return std::string(path.substr(0, i));
-  }
-  return ".";
-}
-
-FilePtr OpenByStem(RunState& run, std::string_view extension, const char* mode) {
-  run.CurrentFilePath = run.FileStem + std::string(extension);
-  return FilePtr(std::fopen(run.CurrentFilePath.c_str(), mode));
+std::string NamesFileStem(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  constexpr std::string_view kExtension = ".names";
+  if (name.ends_with(kExtension)) name.resize(name.size() - kExtension.size());
+  return name;
 }
 
 bool ChooseNamesFile(RunState& run) {
@@ -94,108 +177,63 @@ bool ChooseNamesFile(RunState& run) {
     std::string reason = error                                   ? error.message()
                          : std::filesystem::is_directory(status) ? SystemErrorText(EISDIR)
                                                                  : "Not a regular file";
-    run.ui.Tell("Error", "cannot open file " + *chosen + "\n" + reason + "\n", Icon::kError);
+    run.ui.Tell(Subject{}, "Error", "cannot open file " + *chosen + "\n" + reason + "\n",
+                Icon::kError);
     return false;
   }
   std::filesystem::path folder = path.parent_path();
-  if (!folder.empty() && chdir(folder.c_str()) != 0) {
-    run.ui.Tell("Error", "cannot change to the folder " + folder.string() + "\n", Icon::kError);
+  if (!folder.empty() && ChangeDirectory(folder.string()) != 0) {
+    run.ui.Tell(Subject{}, "Error", "cannot change to the folder " + folder.string() + "\n",
+                Icon::kError);
     return false;
   }
-  run.FileStem = path.filename().string();
-  constexpr std::string_view kExtension = ".names";
-  if (run.FileStem.size() >= kExtension.size() &&
-      run.FileStem.compare(run.FileStem.size() - kExtension.size(), kExtension.size(),
-                           kExtension) == 0) {
-    run.FileStem.resize(run.FileStem.size() - kExtension.size());
-  }
+  run.FileStem = NamesFileStem(*chosen);
   return !run.FileStem.empty();
+}
+
+DataSourceChoice ChooseDataSource(RunState& run) {
+  std::string failure;
+  std::vector<DataSourceEntry> known = ListDataSources(&failure);
+  if (!failure.empty()) {
+    run.ui.Tell(Subject{.topic = Topic::kDataSource}, "Select Data Source",
+                "The driver manager could not list its data sources:\n" + VisibleLines(failure) +
+                    "\nA connection string or an SQLite file can still be given.",
+                Icon::kWarning);
+  }
+  std::optional<DataSourceChoice> chosen = run.ui.ChooseDataSource(known);
+  if (!chosen) EndWithoutDataSource(run);
+  return std::move(*chosen);
 }
 
 ImportResult RunImport(RunState& run, const ImportRequest& request) {
   ImportResult result;
+  const bool writes_data = !request.check_only && !request.dry_run;
   if (!request.check_only) SetStep(run, 0, true);
   if (!ChooseNamesFile(run)) throw FatalExit(1);
   CheckInterrupt(run.ui);
-
-  // An existing data file is replaced only with the user's consent. Existence is asked of the
-  // file system: a data file that exists but cannot be read is still a file to replace.
-  const bool writes_data = !request.check_only && !request.dry_run;
-  const std::string data_path = run.FileStem + ".data";
-  if (writes_data) {
-    std::error_code error;
-    run.CurrentFilePath = data_path;
-    if (std::filesystem::symlink_status(data_path, error).type() !=
-        std::filesystem::file_type::not_found) {
-      Subject subject{.topic = Topic::kDataFileExists};
-      if (!run.ui.AskYesNo(subject, "Warning", "Data file already exists\nContinue?",
-                           Icon::kWarning)) {
-        throw FatalExit(1);
-      }
-    }
-  }
-
-  std::string content;
-  {
-    FilePtr names = OpenByStem(run, ".names", "r");
-    if (!names) ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(errno));
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, names.get())) > 0) content.append(buffer, n);
-    if (std::ferror(names.get())) {
-      ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(errno));
-    }
-  }
-  ReadNamesFile(run, content, result.attributes, CurrentYearUtc());
-  if (run.ErrorCount != 0) throw FatalExit(1);
+  if (writes_data) ConfirmReplacing(run);
+  ReadAttributes(run, result.attributes);
   if (request.check_only) return result;
-
-  // Nothing is written before the extraction, but a data file that could not be written is
-  // found out now, before the user answers anything more.
-  if (writes_data) {
-    run.CurrentFilePath = data_path;
-    if (int error = CheckReplaceable(data_path)) CannotWriteDataFile(run, error);
-  }
+  if (writes_data) CheckDataFileWritable(run);
   CheckInterrupt(run.ui);
 
   SetStep(run, 1, false);
   OdbcHandles odbc;
-  if (request.connection) {
-    ConnectDataSource(run, odbc, *request.connection);
-  } else {
-    ChooseAndConnectDataSource(run, odbc);
-  }
+  Connect(run, odbc, request.data_source);
   CheckInterrupt(run.ui);
 
   SetStep(run, 2, false);
-  if (request.statement) {
-    result.statement = *request.statement;
-  } else {
-    Catalog catalog;
-    ReadCatalog(run, odbc, catalog);
-    CheckInterrupt(run.ui);
-    std::vector<int> given = CheckGivenNames(run, run.FileStem + ".names", result.attributes,
-                                             catalog, request.maps, request.joins);
-    ColumnMapping mapping;
-    MapAttributes(run, result.attributes, catalog, mapping, given);
-    CheckInterrupt(run.ui);
-    result.statement = BuildSelect(run, result.attributes, catalog, mapping, odbc.IdentifierQuote);
-  }
+  result.statement = request.statement ? *request.statement
+                                       : ComposeStatement(run, request, result.attributes, odbc);
   CheckInterrupt(run.ui);
   run.ui.QuestionsDone();
   if (request.dry_run) return result;
 
   run.PositionCount = 1;
   SetStep(run, 3, true);
-  run.CurrentFilePath = data_path;
-  DataFileWriter data(run);
-  if (int error = data.Open(data_path)) CannotWriteDataFile(run, error);
-  try {
-    RunExtraction(run, odbc, result.attributes, result.statement, data);
-  } catch (...) {
-    ReportStoppedImport(run, data);
-    throw;
-  }
+  const ExtractionResult extracted = WriteDataFile(run, odbc, result);
+  Finish(run, extracted);
+  CloseDataSource(odbc);
   run.ui.Close();
   return result;
 }

@@ -2,8 +2,6 @@
 #ifndef BRACKWEN_APP_RUN_IMPORT_H_
 #define BRACKWEN_APP_RUN_IMPORT_H_
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,13 +9,13 @@
 
 #include "diag/run_state.h"
 #include "namesfile/attribute_table.h"
-#include "ui/option_answers.h"
+#include "query/given_names.h"
 
 namespace brackwen {
 
 struct ImportRequest {
-  // The data source; when absent the user is asked (ChooseDataSource of the Ui).
-  std::optional<std::string> connection;
+  // The data source; when absent the user is asked (ChooseDataSource).
+  std::optional<DataSourceChoice> data_source;
   bool check_only = false;  // read the names file and stop
   bool dry_run = false;     // stop at the final statement, touching no data file
   // Columns and joins given in advance (--map, --join): every name they give must exist. A --map
@@ -33,28 +31,28 @@ struct ImportResult {
   std::string statement;      // the statement that ran (or would run, for a dry run)
 };
 
-// The directory of the program's file `path` without a trailing separator: "." when the path
-// has no separator after its first character, "" for an empty path.
-std::string ProgramDirectoryOf(std::string_view path);
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Sets CurrentFilePath to FileStem + `extension` and opens it with `mode`; null when it fails.
-FilePtr OpenByStem(RunState& run, std::string_view extension, const char* mode);
+// The stem of the names file `path`, as FileStem holds it: its name without the folder and
+// without a trailing ".names".
+std::string NamesFileStem(const std::string& path);
 
 // Asks the user for an existing names file. On success the working directory is the file's
 // folder and FileStem its name without a trailing ".names"; false when no file was chosen or
 // the stem is empty.
 bool ChooseNamesFile(RunState& run);
 
+// Asks the user for the data source, among those that the driver manager knows. Giving up ends
+// the run as a refused connection does (EndWithoutDataSource). The caller wipes the password
+// that the choice may hold (WipeSecret) once it is connected.
+DataSourceChoice ChooseDataSource(RunState& run);
+
 // Runs the import. Returns on success (after the Ui was closed); every failure, refusal,
 // cancellation and interrupt throws FatalExit after its message. The data file is written under
 // another name and takes its place only when complete: a run that ends early leaves an existing
 // data file as it was and creates none. When the extraction stops, the complete records written
 // until then are kept as FileStem + ".data.partial", and the user is told so.
+// It owns the connection and the data file for their whole life: it connects, and closes the
+// data source after "Finished!"; it opens the data file's writer and commits it, or keeps the
+// partial records. `run` and the front end behind it must outlive the call.
 ImportResult RunImport(RunState& run, const ImportRequest& request);
 
 }  // namespace brackwen

@@ -1,29 +1,17 @@
 #include "app/run_import.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
-#include "process.h"
-#include "ui/scripted_ui.h"
+#include "datasource/connect.h"
+#include "db_fixture.h"
+#include "diag/fatal.h"
+#include "scripted_ui.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {
-
-TEST(ProgramDirectoryOf, CutsAtTheLastSeparator) {
-  const struct {
-    const char* path;
-    const char* directory;
-  } cases[] = {
-      {"/usr/local/bin/brackwen", "/usr/local/bin"},
-      {"C:\\Tools\\brackwen.exe", "C:\\Tools"},
-      {"brackwen", "."},
-      {"/brackwen", "."},  // the first character is never looked at
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ProgramDirectoryOf(c.path), c.directory) << c.path;
-}
 
 // ChooseNamesFile changes the working directory; each case puts it back.
 class ChooseNamesFileTest : public ::testing::Test {
@@ -39,8 +27,10 @@ TEST_F(ChooseNamesFileTest, StemRule) {
     const char* stem;
     bool chosen;
   } cases[] = {
-      {"iris.names", "iris", true},   {"iris.txt", "iris.txt", true},
-      {"IRIS.NAMES", "IRIS.NAMES", true}, {".names", "", false},
+      {"iris.names", "iris", true},
+      {"iris.txt", "iris.txt", true},
+      {"IRIS.NAMES", "IRIS.NAMES", true},
+      {".names", "", false},
       {"ab", "ab", true},
   };
   for (const auto& c : cases) {
@@ -66,6 +56,44 @@ TEST_F(ChooseNamesFileTest, NothingChosenOrMissing) {
   EXPECT_FALSE(ChooseNamesFile(run));
   EXPECT_FALSE(ChooseNamesFile(run));
   EXPECT_EQ(std::filesystem::current_path(), start_);
+}
+
+// The interactive choice, through the default Ui::ChooseDataSource.
+class ChoosingDataSource : public DatabaseTest {};
+
+TEST_P(ChoosingDataSource, ConnectsToTheChosenEntry) {
+  if (Driver() == "sqlite") {
+    // The line after the known data sources and "Type an ODBC connection string...".
+    ui.choices.push_back({Choice::kChosen, ListDataSources().size() + 1});
+    ui.files.push_back(DatabaseName());
+  } else {
+    // scripts/test-env.sh registers brackwen_pg as a user DSN, brackwen_mariadb as a system one.
+    const DataSourceEntry expected = Driver() == "postgresql"
+                                         ? DataSourceEntry{"brackwen_pg", "PostgreSQL ANSI"}
+                                         : DataSourceEntry{"brackwen_mariadb", "MariaDB Unicode"};
+    std::vector<DataSourceEntry> known = ListDataSources();
+    std::size_t index = 0;
+    while (index < known.size() && known[index].name != expected.name) ++index;
+    ASSERT_LT(index, known.size()) << expected.name << " is not registered (ODBCINI, ODBCSYSINI)";
+    EXPECT_EQ(known[index].driver, expected.driver);
+    ui.choices.push_back({Choice::kChosen, index});
+  }
+  ConnectDataSource(run, odbc, ChooseDataSource(run));
+  EXPECT_TRUE(odbc.Connected);
+  EXPECT_EQ(odbc.IdentifierQuote, Driver() == "mariadb" ? '`' : '"');
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+BRACKWEN_ALL_DATABASES(ChoosingDataSource);
+
+TEST(ChooseDataSource, GivingUpIsARefusedConnection) {
+  ScriptedUi ui;
+  RunState run(ui);
+  ui.choices.push_back({Choice::kCancelled, 0});
+  EXPECT_THROW(ChooseDataSource(run), FatalExit);
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"ODBC Error: Error while connecting to data source\n"
+                                     "(no details available)"});
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void ReadTables(RunState& run, const OdbcHandles& odbc, Catalog& catalog,
     catalog.TableList.push_back(std::move(table));
   }
   if (catalog.TableCount() == 0) {
-    run.ui.Tell("Data Source Error", "No tables found in data source", Icon::kError);
+    run.ui.Tell(Subject{}, "Data Source Error", "No tables found in data source", Icon::kError);
     throw FatalExit(1);
   }
 }

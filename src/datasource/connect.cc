@@ -5,7 +5,9 @@
 
 #include "datasource/connection_string.h"
 #include "datasource/odbc_calls.h"
-#include "ui/visible_text.h"
+#include "diag/fatal.h"
+#include "diag/visible_text.h"
+#include "platform/platform.h"
 
 namespace brackwen {
 namespace {
@@ -95,24 +97,19 @@ void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& conn
   ConnectWithPassword(run, odbc, connection);
 }
 
-void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc) {
-  AllocateConnection(run, odbc);
-  std::string failure;
-  std::vector<DataSourceEntry> known = ListDataSources(&failure);
-  if (!failure.empty()) {
-    run.ui.Tell("Select Data Source",
-                "The driver manager could not list its data sources:\n" + VisibleLines(failure) +
-                    "\nA connection string or an SQLite file can still be given.",
-                Icon::kWarning);
-  }
-  std::optional<std::string> chosen = run.ui.ChooseDataSource(known);
-  // Cancelling counts as a connection that returned SQL_NO_DATA without a diagnostic.
-  if (!chosen) CheckOdbc(run, SQL_NO_DATA, odbc.ConnectionHandle, "connecting to data source");
+void ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice) {
+  std::string connection = ConnectionStringOf(choice);
   struct Wipe {
     std::string& text;
     ~Wipe() { WipeSecret(text); }  // the choice may hold a password
-  } wipe{*chosen};
-  ConnectWithPassword(run, odbc, *chosen);
+  } wipe{connection};
+  ConnectDataSource(run, odbc, connection);
+}
+
+void EndWithoutDataSource(RunState& run) {
+  // As a connection that returned SQL_NO_DATA without a diagnostic.
+  CheckOdbc(run, SQL_NO_DATA, OdbcHandle(SQL_HANDLE_DBC), "connecting to data source");
+  throw FatalExit(1);
 }
 
 std::vector<DataSourceEntry> ListDataSources(std::string* failure) {

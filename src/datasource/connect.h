@@ -24,10 +24,13 @@ inline constexpr const char* PASSWORD_VARIABLE = "BRACKWEN_PASSWORD";
 // connection string, and the passwords are wiped from our buffers after use.
 void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& connection);
 
-// The same, with the data source chosen by the user through Ui::ChooseDataSource over
-// ListDataSources(). Cancelling ends the run as a refused connection does: "ODBC Error",
-// "Error while connecting to data source\n(no details available)".
-void ChooseAndConnectDataSource(RunState& run, OdbcHandles& odbc);
+// The same for the data source that the user chose, through its ConnectionStringOf.
+void ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice);
+
+// Ends the run (FatalExit) as a connection that the data source refused without a word: what
+// giving up the choice of the data source counts as. "ODBC Error", "Error while connecting to
+// data source\n(no details available)".
+[[noreturn]] void EndWithoutDataSource(RunState& run);
 
 // Whether a failed connection's first diagnostic says that the password was missing or wrong.
 bool IsPasswordRefusal(std::string_view state, std::string_view message);
@@ -35,8 +38,8 @@ bool IsPasswordRefusal(std::string_view state, std::string_view message);
 // The user and system data sources that the driver manager knows, with their drivers, in the
 // driver manager's order (user first). When the driver manager fails, the list ends there and
 // `failure`, if given, says why: the driver manager's message and "(State XXXXX)", or "(no
-// details available)"; it is left empty when the list is whole. ChooseAndConnectDataSource
-// shows it before the choice, which can still take a connection string.
+// details available)"; it is left empty when the list is whole. The import shows it before the
+// choice, which can still take a connection string.
 std::vector<DataSourceEntry> ListDataSources(std::string* failure = nullptr);
 
 }  // namespace brackwen

@@ -3,12 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "datasource/connection_string.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {
@@ -126,30 +125,6 @@ TEST(IsPasswordRefusal, KnowsTheDriversReasons) {
   }
 }
 
-// Sets an environment variable while it lives; unset when `value` is null.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A data source that wants a password: the environment's first, then the user's, once.
 class AskingForThePassword : public DatabaseTest {
  protected:
@@ -181,8 +156,7 @@ TEST_P(AskingForThePassword, FromTheEnvironmentOrTheUser) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScopedEnvironment environment(PASSWORD_VARIABLE,
-                                  c.environment ? c.environment->c_str() : nullptr);
+    testing::ScopedEnvironment environment(PASSWORD_VARIABLE, c.environment);
     ScriptedUi case_ui;
     RunState case_run(case_ui);
     OdbcHandles case_odbc;
@@ -218,46 +192,6 @@ TEST_P(AskingForThePassword, FromTheEnvironmentOrTheUser) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, AskingForThePassword, ::testing::Values("postgresql", "mariadb"),
                          DatabaseTestName);
-
-// The interactive choice, through the default Ui::ChooseDataSource.
-class ChoosingDataSource : public DatabaseTest {};
-
-TEST_P(ChoosingDataSource, ConnectsToTheChosenEntry) {
-  if (Driver() == "sqlite") {
-    // The line after the known data sources and "Type an ODBC connection string...".
-    ui.choices.push_back({Choice::kChosen, ListDataSources().size() + 1});
-    ui.files.push_back(DatabaseName());
-  } else {
-    // scripts/test-env.sh registers brackwen_pg as a user DSN, brackwen_mariadb as a system one.
-    const DataSourceEntry expected = Driver() == "postgresql"
-                                         ? DataSourceEntry{"brackwen_pg", "PostgreSQL ANSI"}
-                                         : DataSourceEntry{"brackwen_mariadb", "MariaDB Unicode"};
-    std::vector<DataSourceEntry> known = ListDataSources();
-    std::size_t index = 0;
-    while (index < known.size() && known[index].name != expected.name) ++index;
-    ASSERT_LT(index, known.size()) << expected.name << " is not registered (ODBCINI, ODBCSYSINI)";
-    EXPECT_EQ(known[index].driver, expected.driver);
-    ui.choices.push_back({Choice::kChosen, index});
-  }
-  ChooseAndConnectDataSource(run, odbc);
-  EXPECT_TRUE(odbc.Connected);
-  EXPECT_EQ(odbc.IdentifierQuote, Driver() == "mariadb" ? '`' : '"');
-  EXPECT_TRUE(ui.Messages().empty());
-}
-
-BRACKWEN_ALL_DATABASES(ChoosingDataSource);
-
-TEST(ChooseAndConnectDataSource, CancellingIsARefusedConnection) {
-  ScriptedUi ui;
-  RunState run(ui);
-  OdbcHandles odbc;
-  ui.choices.push_back({Choice::kCancelled, 0});
-  EXPECT_EQ(FatalStatus([&] { ChooseAndConnectDataSource(run, odbc); }), 1);
-  EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{"ODBC Error: Error while connecting to data source\n"
-                                     "(no details available)"});
-  EXPECT_FALSE(odbc.Connected);
-}
 
 }  // namespace
 }  // namespace brackwen

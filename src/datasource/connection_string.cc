@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace brackwen {
 namespace {
 
@@ -101,6 +103,25 @@ std::string SqliteConnectionString(std::string_view path) {
   return "Driver=SQLite3;Database=" + value + ";NoCreat=1;StepAPI=1";
 }
 
+std::string ConnectionStringOf(const DataSourceChoice& choice) {
+  std::string connection;
+  switch (choice.kind) {
+    case DataSourceChoice::kDsn:
+      connection = DsnConnectionString(choice.text);
+      break;
+    case DataSourceChoice::kSqliteFile:
+      connection = SqliteConnectionString(choice.text);
+      break;
+    case DataSourceChoice::kConnectionString:
+      connection = choice.text;
+      break;
+  }
+  if (choice.password.empty()) return connection;
+  std::string with_password = WithPassword(connection, choice.password);
+  WipeSecret(connection);
+  return with_password;
+}
+
 std::string HidePasswords(std::string_view connection) {
   std::string out;
   for (const Attribute& a : SplitAttributes(connection)) {
@@ -174,14 +195,6 @@ std::string WithPassword(std::string_view connection, std::string_view password)
   out += value;
   WipeSecret(value);
   return out;
-}
-
-void WipeSecret(std::string& secret) {
-  // Growing to the capacity zeroes the unused tail; the volatile writes zero the rest.
-  secret.resize(secret.capacity());
-  volatile char* bytes = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
-  secret.clear();
 }
 
 }  // namespace brackwen

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/ui.h"
+
 namespace brackwen {
 
 // An attribute value as it may stand in a connection string: in braces when it holds a
@@ -19,6 +21,11 @@ std::string DsnConnectionString(std::string_view dsn);
 // than a new empty database, and rows are stepped instead of loaded whole. That driver cannot be
 // given a path holding ';'; such a path yields a string that fails to connect.
 std::string SqliteConnectionString(std::string_view path);
+
+// The connection string of the data source that the user chose: "DSN=..." for a DSN, the
+// SQLite driver's string for a database file, a connection string as it stands; a password
+// typed apart takes the place of any in the string (WithPassword).
+std::string ConnectionStringOf(const DataSourceChoice& choice);
 
 // The connection string with the value of every PWD= and Password= attribute replaced by
 // "***", for messages, summaries and replayable command lines.
@@ -37,11 +44,6 @@ std::optional<std::string> PasswordOf(std::string_view connection);
 // The connection string with `password` as its only password: every PWD= and Password=
 // attribute removed, and PWD= with `password` (braced where it must be) added at the end.
 std::string WithPassword(std::string_view connection, std::string_view password);
-
-// Overwrites the characters of `secret`, the unused part of its buffer included, and empties
-// it. For passwords, which should not stay in memory after use; copies that a library made
-// are out of its reach.
-void WipeSecret(std::string& secret);
 
 }  // namespace brackwen
 

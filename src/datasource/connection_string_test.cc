@@ -74,6 +74,21 @@ TEST(ConnectionStrings, NameTheDataSource) {
             "Driver=SQLite3;Database=/data/my db{1}.sqlite;NoCreat=1;StepAPI=1");
   EXPECT_EQ(SqliteConnectionString("/data/a;b.db"),
             "Driver=SQLite3;Database={/data/a;b.db};NoCreat=1;StepAPI=1");
+  // What the user chose, as a connection string; a password typed apart wins.
+  const struct {
+    DataSourceChoice choice;
+    const char* connection;
+  } chosen[] = {
+      {{DataSourceChoice::kDsn, "sales"}, "DSN=sales"},
+      {{DataSourceChoice::kSqliteFile, "/data/shop.db"},
+       "Driver=SQLite3;Database=/data/shop.db;NoCreat=1;StepAPI=1"},
+      {{DataSourceChoice::kConnectionString, "DSN=x;UID=ann;PWD=old"}, "DSN=x;UID=ann;PWD=old"},
+      {{DataSourceChoice::kConnectionString, "DSN=x;UID=ann;PWD=old", "new"},
+       "DSN=x;UID=ann;PWD=new"},
+      {{DataSourceChoice::kDsn, "sales", "a;b"}, "DSN=sales;PWD={a;b}"},
+  };
+  for (const auto& c : chosen)
+    EXPECT_EQ(ConnectionStringOf(c.choice), c.connection) << c.connection;
 }
 
 }  // namespace

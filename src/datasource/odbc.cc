@@ -3,7 +3,7 @@
 #include "datasource/odbc_calls.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
-#include "ui/visible_text.h"
+#include "diag/visible_text.h"
 
 namespace brackwen {
 
@@ -39,11 +39,11 @@ void CheckOdbc(RunState& run, OdbcReturn rc, const OdbcHandle& handle, std::stri
   std::string state, message;
   if (FirstDiagnostic(handle.type(), handle.get(), state, message)) {
     // The driver's text may quote values and names from the database.
-    run.ui.Tell("ODBC Error (State " + VisibleText(state) + ")", VisibleLines(message),
+    run.ui.Tell(Subject{}, "ODBC Error (State " + VisibleText(state) + ")", VisibleLines(message),
                 Icon::kError);
   } else {
-    run.ui.Tell("ODBC Error", "Error while " + std::string(activity) + "\n(no details available)",
-                Icon::kError);
+    run.ui.Tell(Subject{}, "ODBC Error",
+                "Error while " + std::string(activity) + "\n(no details available)", Icon::kError);
   }
   throw FatalExit(1);
 }

@@ -5,7 +5,7 @@
 
 #include "db_fixture.h"
 #include "diag/fatal.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

@@ -8,7 +8,7 @@ namespace brackwen {
 void CheckInterrupt(Ui& ui) {
   if (!InterruptRequested()) return;
   AcknowledgeInterrupt();
-  ui.Tell("Interrupted", "Import interrupted", Icon::kWarning);
+  ui.Tell(Subject{}, "Interrupted", "Import interrupted", Icon::kWarning);
   throw FatalExit(1);
 }
 

@@ -1,7 +1,7 @@
 #include "diag/report.h"
 
 #include "diag/fatal.h"
-#include "ui/visible_text.h"
+#include "diag/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -24,24 +24,42 @@ std::string Fill(std::string_view format, std::initializer_list<std::string_view
 std::string Message(unsigned code, std::string_view name, std::string_view value,
                     std::string_view path) {
   switch (code) {
-    case 0: return Fill("cannot open file %s%s\n", {path, value});
-    case 1: return Fill("`:' or `:=' expected after attribute name `%s'\n", {name});
-    case 2: return Fill("unexpected eof while reading attribute `%s'\n", {name});
-    case 3: return Fill("attribute `%s' has only one value `%s'\n", {name, value});
-    case 4: return Fill("bad value of `%s' for attribute `%s'\n", {value, name});
-    case 5: return Fill("multiple attributes with name `%s'\n", {name});
-    case 8: return "unable to allocate sufficient memory\n";
-    case 9: return Fill("too many values for attribute `%s' (max %s)\n", {name, value});
-    case 10: return Fill("bad number of discrete values for attribute `%s'\n", {name});
-    case 11: return Fill("target attribute `%s' not found\n", {name});
-    case 13: return "overlength name: check data file formats\n";
-    case 14: return "unexpected end of file\n";
-    case 15: return Fill("missing name or value before `%s'\n", {value});
-    case 16: return Fill("bad date `%s' for attribute `%s'\n", {value, name});
-    case 17: return Fill("bad time `%s' for attribute `%s'\n", {value, name});
-    case 18: return Fill("bad timestamp `%s' for attribute `%s'\n", {value, name});
-    case 19: return Fill("unknown attribute name `%s'\n", {name});
-    default: return {};
+    case 0:
+      return Fill("cannot open file %s%s\n", {path, value});
+    case 1:
+      return Fill("`:' or `:=' expected after attribute name `%s'\n", {name});
+    case 2:
+      return Fill("unexpected eof while reading attribute `%s'\n", {name});
+    case 3:
+      return Fill("attribute `%s' has only one value `%s'\n", {name, value});
+    case 4:
+      return Fill("bad value of `%s' for attribute `%s'\n", {value, name});
+    case 5:
+      return Fill("multiple attributes with name `%s'\n", {name});
+    case 8:
+      return "unable to allocate sufficient memory\n";
+    case 9:
+      return Fill("too many values for attribute `%s' (max %s)\n", {name, value});
+    case 10:
+      return Fill("bad number of discrete values for attribute `%s'\n", {name});
+    case 11:
+      return Fill("target attribute `%s' not found\n", {name});
+    case 13:
+      return "overlength name: check data file formats\n";
+    case 14:
+      return "unexpected end of file\n";
+    case 15:
+      return Fill("missing name or value before `%s'\n", {value});
+    case 16:
+      return Fill("bad date `%s' for attribute `%s'\n", {value, name});
+    case 17:
+      return Fill("bad time `%s' for attribute `%s'\n", {value, name});
+    case 18:
+      return Fill("bad timestamp `%s' for attribute `%s'\n", {value, name});
+    case 19:
+      return Fill("unknown attribute name `%s'\n", {name});
+    default:
+      return {};
   }
 }
 
@@ -75,7 +93,7 @@ void ReportError(RunState& run, unsigned code, std::string_view name, std::strin
     if (IsFatalError(code)) throw FatalExit(1);
     return;
   }
-  run.ui.Tell("Error", FormatError(run, code, name, value), Icon::kError);
+  run.ui.Tell(Subject{}, "Error", FormatError(run, code, name, value), Icon::kError);
   if (IsFatalError(code)) throw FatalExit(1);
   if (++run.ErrorCount == ERROR_LIMIT) {
     Subject subject{.topic = Topic::kErrorLimit};

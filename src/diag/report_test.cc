@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "diag/fatal.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

@@ -8,16 +8,18 @@
 
 namespace brackwen {
 
+// Made by whoever runs the import (RunCommandLine, or a test) and passed by reference to every
+// stage, none of which keeps it beyond its call but the NamesLexer and the DataFileWriter, which
+// live within the import. It holds `ui` by reference: the front end must outlive it.
 struct RunState {
   explicit RunState(Ui& ui) : ui(ui) {}
 
-  Ui& ui;                     // every question and message goes through it
-  std::string FileStem;       // the names file's name without directory and ".names"
+  Ui& ui;                       // every question and message goes through it
+  std::string FileStem;         // the names file's name without directory and ".names"
   std::string CurrentFilePath;  // FileStem plus the extension of the file opened last
-  std::string ProgramDirectory;  // where the help document is looked for
-  int CurrentStep = 0;        // 0 to 3 while the import runs, 4 when all rows are written
-  long PositionCount = 1;     // line of the names file, or record of the data file
-  int ErrorCount = 0;         // non-fatal errors reported so far
+  int CurrentStep = 0;          // 0 to 3 while the import runs, 4 when all rows are written
+  long PositionCount = 1;       // line of the names file, or record of the data file
+  int ErrorCount = 0;           // non-fatal errors reported so far
 };
 
 }  // namespace brackwen

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

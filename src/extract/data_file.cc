@@ -83,7 +83,7 @@ void DataFileWriter::Fail(int error) {
   failed_ = true;
   buffer_.clear();
   buffered_lines_ = 0;
-  run_.ui.Tell("Error",
+  run_.ui.Tell(Subject{}, "Error",
                "cannot write file " + run_.CurrentFilePath + "\n" + SystemErrorText(error) + "\n",
                Icon::kError);
   throw FatalExit(1);

@@ -2,6 +2,11 @@
 // which takes the data file's place only when the import is complete: a run that stops leaves
 // the data file as it was, and keeps the complete lines written until then in a file of their
 // own.
+//
+// Who does what: the import road (RunImport) makes the writer, opens it, lends it to
+// RunExtraction, which only writes lines, and then ends it either way: Commit after the last row,
+// or KeepPartial when the extraction stopped. Whatever is neither committed nor kept when the
+// writer goes (an exception on the way) is removed with it.
 #ifndef BRACKWEN_EXTRACT_DATA_FILE_H_
 #define BRACKWEN_EXTRACT_DATA_FILE_H_
 

@@ -10,8 +10,8 @@
 #include "datasource/statement.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "diag/visible_text.h"
 #include "extract/check_field.h"
-#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -159,7 +159,7 @@ void WriteRows(RunState& run, const OdbcHandles& odbc, AttributeTable& table,
     const auto counted = [](int n, const char* noun) {
       return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
     };
-    run.ui.Tell("SQL Statement",
+    run.ui.Tell(Subject{}, "SQL Statement",
                 "The statement gives " + counted(*result_columns, "column") + ", but " +
                     run.FileStem + ".names has " + counted(count, "attribute") + ".",
                 Icon::kError);
@@ -203,22 +203,11 @@ void WriteRows(RunState& run, const OdbcHandles& odbc, AttributeTable& table,
 
 }  // namespace
 
-void RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
-                   const std::string& statement, DataFileWriter& data_file) {
+ExtractionResult RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
+                               const std::string& statement, DataFileWriter& data_file) {
   ValueTally tally(table.AttributeCount());
   WriteRows(run, odbc, table, statement, data_file, tally);
-  // Only a complete import takes the data file's place, and only then is it finished.
-  data_file.Commit();
-
-  long written = std::max(run.PositionCount - 1, 0L);
-  run.CurrentStep = 4;
-  run.ui.ShowProgress(run.CurrentStep, written, true);
-  run.ui.Tell("Finished!",
-              std::to_string(written) + " records/cases written to " + run.CurrentFilePath,
-              Icon::kInformation);
-  std::string summary = SummaryText(table, tally);
-  if (!summary.empty()) run.ui.Tell("Import Summary", summary, Icon::kWarning);
-  CloseDataSource(odbc);
+  return {.records = std::max(run.PositionCount - 1, 0L), .summary = SummaryText(table, tally)};
 }
 
 }  // namespace brackwen

@@ -1,7 +1,6 @@
 #include "extract/extraction.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +16,8 @@
 #include "diag/fatal.h"
 #include "namesfile/reader.h"
 #include "platform/platform.h"
-#include "process.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
+#include "test_system.h"
 
 namespace brackwen {
 namespace {
@@ -45,20 +44,21 @@ class ExtractionTest : public DatabaseTest {
   std::string TimestampType() const { return Driver() == "mariadb" ? "DATETIME" : "TIMESTAMP"; }
 
   // Connects `odbc` as the import does and runs the extraction of `statement` into a fresh data
-  // file. Whatever it throws comes back after the lines written were kept as the partial file.
+  // file, committed when every row is in. Whatever it throws comes back after the lines written
+  // were kept as the partial file.
   void Extract(const std::string& statement, const std::string& connection_options = "") {
     ConnectDataSource(run, odbc, ConnectionString() + connection_options);
     DataFileWriter data(run);
     ASSERT_EQ(data.Open(path), 0);
     try {
-      RunExtraction(run, odbc, table, statement, data);
+      extracted = RunExtraction(run, odbc, table, statement, data);
+      data.Commit();
     } catch (...) {
       int error = 0;
       data.KeepPartial(error);
       EXPECT_EQ(error, 0);
       throw;
     }
-    EXPECT_FALSE(odbc.ConnectionHandle) << "the data source stays open";
   }
 
   std::string DataFile() { return ReadFile(path); }
@@ -74,25 +74,15 @@ class ExtractionTest : public DatabaseTest {
     return names;
   }
 
-  // Every "tell" and "ask" but the closing message and the summary after it.
-  std::vector<std::string> Errors() {
-    std::vector<std::string> out = ui.Messages();
-    if (!out.empty() && out.back().starts_with("Import Summary: ")) out.pop_back();
-    if (!out.empty() && out.back().starts_with("Finished!")) out.pop_back();
-    return out;
-  }
+  // Every "tell" and "ask" of the extraction.
+  std::vector<std::string> Errors() { return ui.Messages(); }
 
-  // The text of the summary after "Finished!", or nothing when there is none.
-  std::string Summary() {
-    std::vector<ScriptedUi::Event> told = ui.Of("tell");
-    if (told.size() < 2 || told.back().caption != "Import Summary") return "";
-    EXPECT_EQ(told[told.size() - 2].caption, "Finished!");
-    EXPECT_EQ(told.back().icon, Icon::kWarning);
-    return told.back().text;
-  }
+  // The summary for after "Finished!", or nothing when there is none.
+  std::string Summary() { return extracted.summary; }
 
   AttributeTable table;
   std::string path;
+  ExtractionResult extracted;
 };
 
 TEST_P(ExtractionTest, WritesEveryKindEscapedAndDropsUnknownRows) {
@@ -118,9 +108,8 @@ TEST_P(ExtractionTest, WritesEveryKindEscapedAndDropsUnknownRows) {
             "-2.5,?,red,N/A,?,?,?.\n"
             "?,line break,?,new\\,old,1999-12-31,00:00:01,1999-12-31 23:59:59.\n");
   EXPECT_EQ(Errors(), std::vector<std::string>{});
-  EXPECT_EQ(ui.Messages().back(), "Finished!: 3 records/cases written to shop.data");  // no summary
-  EXPECT_EQ(ui.events.back().icon, Icon::kInformation);
-  EXPECT_EQ(run.CurrentStep, 4);
+  EXPECT_EQ(extracted.records, 3);
+  EXPECT_EQ(Summary(), "");
   EXPECT_EQ(run.PositionCount, 4);
   EXPECT_EQ(table[4].ValueCount, 2);  // "new,old" learnt once
 }
@@ -305,8 +294,8 @@ TEST_P(ExtractionTest, CountIsShownEveryThousandRecords) {
       "FROM digits a, digits b, digits c, digits e) AS numbers WHERE n <= 2500 ORDER BY n");
   std::vector<std::pair<int, long>> shown;
   for (const auto& e : ui.Of("progress")) shown.push_back({e.step, e.records});
-  EXPECT_EQ(shown,
-            (std::vector<std::pair<int, long>>{{3, 0}, {3, 0}, {3, 1000}, {3, 2000}, {4, 2500}}));
+  EXPECT_EQ(shown, (std::vector<std::pair<int, long>>{{3, 0}, {3, 0}, {3, 1000}, {3, 2000}}));
+  EXPECT_EQ(extracted.records, 2500);
   std::string data = DataFile();
   EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 2500);
   EXPECT_TRUE(data.ends_with("\n2500.\n"));
@@ -317,8 +306,8 @@ TEST_P(ExtractionTest, EmptyResultWritesNothing) {
   Define("c.\nc: continuous.\n");
   Extract("SELECT c FROM shop");
   EXPECT_EQ(DataFile(), "");
-  EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{"Finished!: 0 records/cases written to shop.data"});
+  EXPECT_EQ(extracted.records, 0);
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 // Result column j is written as attribute j, so a result of another width is refused before
@@ -364,13 +353,11 @@ TEST_P(ExtractionTest, FailedWriteGivesTheReasonAndKeepsOnlyCompleteLines) {
   // A file size limit of 10 bytes: the 18 bytes of the three lines reach the file only as far
   // as the middle of the second line.
   InterruptGuard guard;  // a write past the limit fails rather than ending the process
-  struct rlimit old_limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit limit = old_limit;
-  limit.rlim_cur = 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  EXPECT_THROW(Extract("SELECT c FROM shop ORDER BY id"), FatalExit);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
+  {
+    testing::FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.active());
+    EXPECT_THROW(Extract("SELECT c FROM shop ORDER BY id"), FatalExit);
+  }
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Error: cannot write file shop.data\nFile too large\n"});
   EXPECT_EQ(Partial(), "aaaa.\n");

@@ -53,29 +53,40 @@ bool NamesLexer::ScanName(std::string& name, std::size_t size, int stop) {
   }
 
   std::string text;
+  const int ended_at = ReadName(c, size, stop, text);
+  last_delimiter_ = ended_at;
+  if (ended_at == ':') {
+    int n = NextChar();
+    if (n == '=') {
+      last_delimiter_ = '=';
+    } else {
+      PushBack(n);
+    }
+  }
+
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(static_cast<unsigned char>(text[end - 1]))) --end;
+  text.resize(end);
+  name = std::move(text);
+  if (name.empty()) {
+    char shown =
+        ended_at == LEX_END_OF_FILE || IsBlank(ended_at) ? '.' : static_cast<char>(ended_at);
+    ReportError(run_, ERR_MISSING_NAME, {}, std::string_view(&shown, 1));
+  }
+  return true;
+}
+
+int NamesLexer::ReadName(int c, std::size_t size, int stop, std::string& text) {
   std::size_t countdown = size;
-  int ended_at;
   for (;;) {
-    if (c == stop || c == ',' || c == '\n' || c == LEX_END_OF_FILE) {
-      ended_at = c;
-      break;
-    }
-    if (c == '|') {
-      ended_at = SkipComment();
-      break;
-    }
+    if (c == stop || c == ',' || c == '\n' || c == LEX_END_OF_FILE) return c;
+    if (c == '|') return SkipComment();
     // One position per character stored, per run of blanks, or for a closing period.
     if (--countdown == 0) ReportError(run_, ERR_OVERLENGTH_NAME);
     if (c == '.') {
       int n = NextChar();
-      if (n == '|') {
-        ended_at = SkipComment();
-        break;
-      }
-      if (IsBlank(n) || n == LEX_END_OF_FILE) {
-        ended_at = n;
-        break;
-      }
+      if (n == '|') return SkipComment();
+      if (IsBlank(n) || n == LEX_END_OF_FILE) return n;
       text += '.';
       c = n;
       continue;
@@ -99,27 +110,6 @@ bool NamesLexer::ScanName(std::string& name, std::size_t size, int stop) {
       c = NextChar();
     } while (c == ' ' || c == '\t');
   }
-
-  last_delimiter_ = ended_at;
-  if (ended_at == ':') {
-    int n = NextChar();
-    if (n == '=') {
-      last_delimiter_ = '=';
-    } else {
-      PushBack(n);
-    }
-  }
-
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(static_cast<unsigned char>(text[end - 1]))) --end;
-  text.resize(end);
-  name = std::move(text);
-  if (name.empty()) {
-    char shown =
-        ended_at == LEX_END_OF_FILE || IsBlank(ended_at) ? '.' : static_cast<char>(ended_at);
-    ReportError(run_, ERR_MISSING_NAME, {}, std::string_view(&shown, 1));
-  }
-  return true;
 }
 
 void NamesLexer::SkipDefinition() {

@@ -57,6 +57,11 @@ class NamesLexer {
   bool PendingNewline() const { return pending_newline_; }
 
  private:
+  // Reads the text of a name that starts with `c` into `text`, up to what ends it, which it
+  // returns: `stop`, ',', '\n' or LEX_END_OF_FILE as read, the line feed after a comment, or
+  // the blank (or end) after a closing period. A run of blanks becomes one space, which the
+  // caller trims at the end.
+  int ReadName(int c, std::size_t size, int stop, std::string& text);
   // Reads up to and including the line feed that ends a comment; returns that line feed, or
   // LEX_END_OF_FILE.
   int SkipComment();

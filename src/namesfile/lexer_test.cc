@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "diag/fatal.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

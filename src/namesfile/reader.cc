@@ -5,9 +5,9 @@
 
 #include "diag/fatal.h"
 #include "diag/report.h"
+#include "diag/visible_text.h"
 #include "namesfile/datetime.h"
 #include "namesfile/lexer.h"
-#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "diag/fatal.h"
 #include "namesfile/datetime.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -100,6 +102,39 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+
+std::string ExecutablePath(const char* argv0) {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) return std::string(buffer, n);
+  return argv0 ? argv0 : "";
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    buffer.resize(2 * buffer.size());
+  }
+  return buffer.data();
+}
+
+int ChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0 ? 0 : errno; }
+
+int CurrentYearUtc() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return utc.tm_year + 1900;
+}
+
+void WipeSecret(std::string& secret) {
+  // Growing to the capacity zeroes the unused tail; the volatile writes zero the rest.
+  secret.resize(secret.capacity());
+  volatile char* bytes = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
+  secret.clear();
+}
 
 struct InterruptGuard::Saved {
   struct sigaction interrupts[std::size(INTERRUPT_SIGNALS)];

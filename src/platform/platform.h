@@ -1,6 +1,12 @@
-// What Brackwen needs of the operating system beyond the standard library: interrupts that end
-// a run in an orderly way, files that take the place of others only when complete, and the
-// system's texts for its error numbers. One implementation per platform (platform-posix.cc).
+// What Brackwen needs of the operating system for the process as a whole: its own file, the
+// current directory, the calendar, interrupts that end a run in an orderly way, files that take
+// the place of others only when complete, and the system's texts for its error numbers.
+//
+// The platform layer is the lowest of all: it includes nothing of Brackwen's. Each header in
+// src/platform names no type of any one system; platform-posix.cc implements this one for
+// POSIX, and a port adds its own implementation beside it (platform-win32.cc). The other
+// headers: files.h (whole files, temporary files, paths), process.h (running programs),
+// console.h (the terminal).
 #ifndef BRACKWEN_PLATFORM_PLATFORM_H_
 #define BRACKWEN_PLATFORM_PLATFORM_H_
 
@@ -15,6 +21,24 @@ namespace brackwen {
 // The system's text for the error number `error` (an errno value), e.g. "No space left on
 // device".
 std::string SystemErrorText(int error);
+
+// The full path of the running program's file; `argv0` (or "" without one) when the system
+// does not tell.
+std::string ExecutablePath(const char* argv0);
+
+// The current working directory; "" when the system cannot tell.
+std::string CurrentDirectory();
+
+// Makes `path` the current working directory: 0, or the error number.
+int ChangeDirectory(const std::string& path);
+
+// The calendar year now, in universal time.
+int CurrentYearUtc();
+
+// Overwrites the characters of `secret`, the unused part of its buffer included, and empties
+// it. For passwords, which should not stay in memory after use; copies that a library made
+// are out of its reach.
+void WipeSecret(std::string& secret);
 
 // While an object of this class lives, an interrupt (Ctrl-C), a request to terminate and the
 // hang-up of the terminal do not end the process: they are only noted, for InterruptRequested,

@@ -37,7 +37,7 @@ std::string DisplayToStatement(std::string_view display) {
 void EditStatement(RunState& run, std::string& statement) {
   std::string display = StatementToDisplay(statement);
   if (display.size() > EDIT_LIMIT) {
-    run.ui.Tell("SQL Statement",
+    run.ui.Tell(Subject{}, "SQL Statement",
                 "The SQL statement is too long for the editor\nand will be run as it was built.",
                 Icon::kInformation);
     return;

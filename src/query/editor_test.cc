@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {

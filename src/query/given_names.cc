@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "diag/fatal.h"
+#include "diag/shell_quote.h"
 
 namespace brackwen {
+
+std::string MapOption(const ColumnAnswer& map) {
+  return "--map " + ShellQuote(map.attribute + "=" + map.column_text);
+}
+
+std::string JoinOption(const JoinAnswer& join) {
+  return "--join " +
+         ShellQuote(join.table + "." + join.key + "=" + join.other_table + "." + join.other_column);
+}
+
 namespace {
 
 unsigned char Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
@@ -182,7 +193,7 @@ std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
   if (!problems.empty()) {
     std::string text;
     for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
-    run.ui.Tell("Command Line", text, Icon::kError);
+    run.ui.Tell(Subject{}, "Command Line", text, Icon::kError);
     throw FatalExit(2);
   }
   return GivenColumn;

@@ -12,9 +12,27 @@
 #include "datasource/catalog.h"
 #include "diag/run_state.h"
 #include "namesfile/attribute_table.h"
-#include "ui/option_answers.h"
 
 namespace brackwen {
+
+// --map ATTR=COLUMN or --map ATTR=TABLE.COLUMN. Without a point the text is a column name; with
+// one, a column of that table is meant when there is one, else the whole text is the column.
+struct ColumnAnswer {
+  std::string attribute;
+  std::string column_text;
+};
+
+// --join TABLE.KEY=OTHER.COLUMN: how TABLE is joined.
+struct JoinAnswer {
+  std::string table;
+  std::string key;
+  std::string other_table;
+  std::string other_column;
+};
+
+// The options as a user types them, each value quoted for the shell: "--map 'birth date=dob'".
+std::string MapOption(const ColumnAnswer& map);
+std::string JoinOption(const JoinAnswer& join);
 
 // The position in `names` of the name closest to `name`: the first that differs at most in the
 // case of "a".."z", else the first at the smallest edit distance (a swap of two neighbours

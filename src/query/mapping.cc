@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "diag/fatal.h"
-#include "ui/visible_text.h"
+#include "diag/visible_text.h"
 
 namespace brackwen {
 namespace {
@@ -43,7 +43,7 @@ int AskColumn(RunState& run, const Catalog& catalog, const std::vector<int>& Can
     subject.candidates.push_back({catalog.TableOf(column), catalog.ColumnName[column]});
   }
 
-  run.ui.Tell("User Input Needed", SelectPrompt, Icon::kWarning);
+  run.ui.Tell(subject, "User Input Needed", SelectPrompt, Icon::kWarning);
   for (;;) {
     Choice choice = run.ui.ChooseItem(subject, SelectTitle, lines);
     if (choice.kind == Choice::kChosen && choice.index < CandidateList.size()) {
@@ -57,7 +57,8 @@ int AskColumn(RunState& run, const Catalog& catalog, const std::vector<int>& Can
       }
     }
     // A line outside the list counts as no selection.
-    run.ui.Tell("Selection Problem", "No selection made -- please try again", Icon::kNone);
+    run.ui.Tell(Subject{}, "Selection Problem", "No selection made -- please try again",
+                Icon::kNone);
   }
 }
 

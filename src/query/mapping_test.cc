@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "diag/fatal.h"
-#include "query/test_catalog.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
+#include "test_catalog.h"
 
 namespace brackwen {
 namespace {
@@ -74,6 +74,7 @@ TEST_F(ChooseColumnTest, SeveralMatchesOutsideMainTableAreAsked) {
   EXPECT_EQ(ui.events[0].caption, "User Input Needed");
   EXPECT_EQ(ui.events[0].text, "Select field [table] for price");
   EXPECT_EQ(ui.events[0].icon, Icon::kWarning);
+  EXPECT_EQ(ui.events[0].subject.topic, Topic::kColumnChoice);
   const ScriptedUi::Event& list = ui.events[1];
   EXPECT_EQ(list.caption, "price = ?");
   EXPECT_EQ(list.lines,

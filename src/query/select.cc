@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "diag/visible_text.h"
 #include "query/editor.h"
-#include "ui/visible_text.h"
 
 namespace brackwen {
 namespace {

@@ -9,7 +9,7 @@
 #include "db_fixture.h"
 #include "query/mapping.h"
 #include "query/select.h"
-#include "query/test_catalog.h"
+#include "test_catalog.h"
 
 namespace brackwen {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "query/test_catalog.h"
-#include "ui/scripted_ui.h"
+#include "scripted_ui.h"
+#include "test_catalog.h"
 
 namespace brackwen {
 namespace {

@@ -2,8 +2,10 @@
 //
 // The logic never prints and never reads a terminal; it calls these operations, and a front end
 // (terminal, unattended, desktop, or the scripted one of the tests) decides how they look.
-// Every question carries a Subject that says what it is about, so a front end can answer it
-// from command-line options without reading its text.
+// Every question and every message carries a Subject that says what it is about, so a front
+// end can answer it from command-line options without reading its text. The layer is only the
+// interface: the front ends that implement it live in src/frontend, and the test's scripted one
+// in tests/.
 #ifndef BRACKWEN_UI_UI_H_
 #define BRACKWEN_UI_UI_H_
 
@@ -68,6 +70,24 @@ struct DataSourceEntry {
   std::string driver;  // its driver's description
 };
 
+// The line that offers `entry` in a list: "name (driver)".
+std::string DataSourceLine(const DataSourceEntry& entry);
+
+// The data source as the user chose it. Only the data source layer turns it into a connection
+// string (ConnectionStringOf); it may hold a password, which its holder wipes (WipeSecret) once
+// the connection is made.
+struct DataSourceChoice {
+  enum Kind {
+    kDsn,               // `text` is the name of a data source the driver manager knows
+    kConnectionString,  // `text` is an ODBC connection string
+    kSqliteFile,        // `text` is the path of an SQLite database file
+  };
+  Kind kind = kConnectionString;
+  std::string text;
+  std::string password;  // typed apart from `text` (a password field); empty for none
+  bool operator==(const DataSourceChoice&) const = default;
+};
+
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -77,10 +97,12 @@ class Ui {
                         Icon icon) = 0;
 
   // A box with an OK button; returns when the user has seen it.
-  virtual void Tell(std::string_view caption, std::string_view text, Icon icon) = 0;
+  virtual void Tell(const Subject& subject, std::string_view caption, std::string_view text,
+                    Icon icon) = 0;
 
   // One item of `lines` (not sorted, single selection) under `title`. The caller shows any
-  // prompt first with Tell and owns the loop around kNoSelection and kCancelled.
+  // prompt first with Tell, under the same subject, and owns the loop around kNoSelection and
+  // kCancelled.
   virtual Choice ChooseItem(const Subject& subject, std::string_view title,
                             const std::vector<std::string>& lines) = 0;
 
@@ -108,9 +130,10 @@ class Ui {
   virtual std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
                                                  std::string_view text) = 0;
 
-  // A connection string for the data source, or nothing when the user cancels. The default
-  // offers `known` and a typed connection string or an SQLite file through the operations above.
-  virtual std::optional<std::string> ChooseDataSource(const std::vector<DataSourceEntry>& known);
+  // The data source, or nothing when the user cancels. The default offers `known` and a typed
+  // connection string or an SQLite file through the operations above.
+  virtual std::optional<DataSourceChoice> ChooseDataSource(
+      const std::vector<DataSourceEntry>& known);
 
   // Every question that decides the statement has been asked, and nothing is written yet. A
   // front end that went on with provisional answers, because nobody could give them, ends the

@@ -1,0 +1,134 @@
+// The toolkit side of the desktop front end, shared by its *-fltk.cc files.
+//
+// Every dialog runs its own nested event loop through a ModalLoop. Widget callbacks only record
+// what happened; whatever may open a further window or throw (the Help command, a file chooser,
+// the end of the run when the main window is closed) is done by the loop, outside the
+// toolkit's frames, so that no exception ever crosses FLTK code.
+#ifndef BRACKWEN_FRONTEND_DESKTOP_DESKTOP_FLTK_H_
+#define BRACKWEN_FRONTEND_DESKTOP_DESKTOP_FLTK_H_
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Pixmap.H>
+#include <FL/Fl_RGB_Image.H>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.h"
+
+namespace brackwen::desktop {
+
+// Colours of the main window, as RGB.
+Fl_Color RgbColor(unsigned char r, unsigned char g, unsigned char b);
+
+// The client area of the main window; about 400 x 224 with a frame around it.
+inline constexpr int MAIN_WIDTH = 392;
+inline constexpr int MAIN_HEIGHT = 190;
+inline constexpr int TEXT_FONT_SIZE = 14;
+
+class MainWindow : public Fl_Double_Window {
+ public:
+  // At (x, y) on the screen, titled " Brackwen 1.01a", with the program's icons.
+  MainWindow(int x, int y);
+
+  // What the window shows. Marks for repainting what changed; the repaint itself happens at the
+  // next turn of the event loop or at Fl::flush().
+  void SetProgress(int step, long records);
+
+  // The user closed the window (its close box). Escape does not close it.
+  bool close_requested() const { return close_requested_; }
+  // True once for every press of the Help button.
+  bool TakeHelpRequest();
+
+ protected:
+  void draw() override;
+
+ private:
+  static void OnClose(Fl_Widget* widget, void*);
+  static void OnHelp(Fl_Widget* widget, void* window);
+
+  Fl_Pixmap icon_;
+  Fl_Pixmap small_icon_;
+  Fl_RGB_Image icon_rgb_;
+  Fl_RGB_Image small_icon_rgb_;
+  Fl_Button help_button_;
+  int step_ = 0;
+  long records_ = 0;
+  bool close_requested_ = false;
+  bool help_requested_ = false;
+};
+
+// The event loop of the modal dialogs.
+class ModalLoop {
+ public:
+  virtual ~ModalLoop() = default;
+  // Waits for events and handles them, then runs a pending Help command. Throws FatalExit(1)
+  // once the main window has been closed or an interrupt has come (CheckInterrupt).
+  virtual void Wait() = 0;
+  // Throws FatalExit(1) if the main window has been closed or an interrupt has come.
+  virtual void CheckClosed() = 0;
+};
+
+// Shows `dialog` (not modal for the toolkit: the main window keeps working) and turns `loop`
+// until `finished` is true, with the keyboard focus on `focus` if given; `after_event`, if
+// given, runs after every turn (it may open further windows). The dialog is hidden again however
+// this ends.
+void RunModal(ModalLoop& loop, Fl_Window& dialog, const bool& finished, Fl_Widget* focus = nullptr,
+              const std::function<void()>& after_event = {});
+
+// A push button that the Return key presses while it has the focus, as Space does.
+class DialogButton : public Fl_Button {
+ public:
+  using Fl_Button::Fl_Button;
+  int handle(int event) override;
+};
+
+enum class BoxButtons { kOk, kYesNo };
+enum class BoxAnswer { kOk, kYes, kNo, kDismissed };
+
+// A message box centred on the screen: `caption` as its title, `icon` and `text`, and the
+// buttons. Return presses the focused button (Yes or OK at first); Y and N press Yes and No;
+// Escape and the close box give kDismissed.
+BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_view text, Icon icon,
+                        BoxButtons buttons);
+
+// A box like RunMessageBox's, with the warning icon, a password field whose text is not shown,
+// OK and Cancel. The password, or nothing on Cancel, Escape, the close box or an empty field.
+std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view caption,
+                                          std::string_view text);
+
+// The column list: `lines` in their order, none selected, single selection. OK or a
+// double-click confirms, Cancel, Escape or the close box cancel.
+Choice RunListDialog(ModalLoop& loop, std::string_view title,
+                     const std::vector<std::string>& lines);
+
+// The statement editor: a fixed-width font, no wrapping. `text` and the result lay lines out
+// with "\r\n"; the field never grows beyond `limit` characters of that layout.
+std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view title,
+                                           std::string_view text, std::size_t limit);
+
+// The desktop's open-file chooser. Returns an existing file, or nothing when the user gives up.
+// A name without an extension gets `default_extension` when that file exists. `directory` is
+// where the chooser opens (the working directory when empty) and becomes the chosen file's
+// folder.
+std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view filter_name,
+                                              std::string_view pattern,
+                                              std::string_view default_extension,
+                                              std::string& directory);
+
+// The data source dialog: the data sources the driver manager knows, a connection string field,
+// a password field whose text is not shown and a button that picks an SQLite file. A password
+// pasted into the connection string field, or typed there, moves to the password field at
+// once or when the field is left. The connection string with the password beside it, or nothing
+// on Cancel.
+std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
+                                                    const std::vector<DataSourceEntry>& known,
+                                                    std::string& directory);
+
+}  // namespace brackwen::desktop
+
+#endif  // BRACKWEN_FRONTEND_DESKTOP_DESKTOP_FLTK_H_

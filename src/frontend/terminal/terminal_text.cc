@@ -1,0 +1,165 @@
+#include "frontend/terminal/terminal_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ui/steps.h"
+
+namespace brackwen {
+namespace {
+
+constexpr const char* SGR_RESET = "\033[0m";
+constexpr const char* SGR_BOLD = "\033[1m";
+constexpr const char* SGR_RED = "\033[31m";
+constexpr const char* SGR_BLUE = "\033[1;34m";
+constexpr const char* SGR_GREY = "\033[90m";
+
+// Appends `text` cut to the `room` visible characters left, coloured when `sgr` is given.
+void AppendCut(std::string& out, std::string_view text, const char* sgr, std::size_t& room) {
+  std::string_view shown = text.substr(0, std::min(text.size(), room));
+  room -= shown.size();
+  if (shown.empty()) return;
+  if (sgr) out += sgr;
+  out += shown;
+  if (sgr) out += SGR_RESET;
+}
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Fold(c);
+  return out;
+}
+
+std::string_view Trimmed(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+std::string ElapsedText(double seconds) {
+  long total = seconds > 0 ? static_cast<long>(seconds) : 0;
+  char buffer[32];
+  if (total >= 3600) {
+    std::snprintf(buffer, sizeof buffer, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60,
+                  total % 60);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%ld:%02ld", total / 60, total % 60);
+  }
+  return buffer;
+}
+
+std::string CountText(long records, double seconds) {
+  std::string text = std::to_string(records) + " records";
+  if (records > 0 && seconds >= 0.001) {
+    text += "   " + std::to_string(std::lround(records / seconds)) + " records/s";
+  }
+  return text + "   " + ElapsedText(seconds);
+}
+
+std::vector<std::string> WindowLines(const WindowView& view, bool color, int columns) {
+  const std::size_t width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
+  auto sgr = [color](const char* code) { return color ? code : nullptr; };
+  std::vector<std::string> lines(WINDOW_ROWS);
+
+  std::size_t room = width;
+  AppendCut(lines[0], PROGRAM_TITLE, sgr(SGR_BOLD), room);
+  AppendCut(lines[0], "   ", nullptr, room);
+  AppendCut(lines[0], PROGRAM_HEADING, sgr(SGR_RED), room);
+
+  for (int i = 0; i < STEP_COUNT; ++i) {
+    const char* mark = i < view.step ? "[x] " : i == view.step ? "[>] " : "[ ] ";
+    const char* code = i == view.step ? SGR_BLUE : i > view.step ? SGR_GREY : nullptr;
+    room = width;
+    AppendCut(lines[1 + i], "  ", nullptr, room);
+    AppendCut(lines[1 + i], std::string(mark) + StepTexts[i], sgr(code), room);
+  }
+
+  if (view.step >= STEP_COUNT - 1) {
+    room = width;
+    AppendCut(lines[5], "      ", nullptr, room);
+    AppendCut(lines[5], CountText(view.records, view.seconds), sgr(SGR_RED), room);
+  }
+
+  room = width;
+  AppendCut(lines[6], std::string(width, '-'), sgr(SGR_GREY), room);
+  return lines;
+}
+
+YesNoReply ParseYesNo(std::string_view line) {
+  std::string reply = Folded(Trimmed(line));
+  if (reply == "y" || reply == "yes") return YesNoReply::kYes;
+  if (reply.empty() || reply == "n" || reply == "no") return YesNoReply::kNo;
+  if (reply == "?") return YesNoReply::kHelp;
+  return YesNoReply::kUnclear;
+}
+
+ListReply ParseListReply(std::string_view line) {
+  std::string_view reply = Trimmed(line);
+  ListReply result;
+  if (reply.empty()) return result;
+  if (reply == "q" || reply == "Q") {
+    result.kind = ListReply::kCancel;
+  } else if (reply == "?") {
+    result.kind = ListReply::kHelp;
+  } else if (reply == "*") {
+    result.kind = ListReply::kAll;
+  } else if (reply.find_first_not_of("0123456789") == std::string_view::npos) {
+    result.kind = ListReply::kNumber;
+    // A number too large for any list stays too large rather than wrapping round.
+    constexpr std::size_t LIMIT = static_cast<std::size_t>(-1) / 10 - 10;
+    for (char c : reply) {
+      result.number = result.number > LIMIT ? LIMIT : result.number * 10 + (c - '0');
+    }
+  } else {
+    result.kind = ListReply::kText;
+    result.text = std::string(reply);
+  }
+  return result;
+}
+
+std::vector<std::size_t> LinesContaining(const std::vector<std::string>& lines,
+                                         std::string_view text) {
+  std::string wanted = Folded(text);
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (Folded(lines[i]).find(wanted) != std::string::npos) found.push_back(i);
+  }
+  return found;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  // Greedy matching with one point to go back to: the last "*" seen.
+  std::size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string TextFromEditorFile(std::string_view file, std::string_view original) {
+  if (!original.ends_with('\n') && file.ends_with('\n')) {
+    file.remove_suffix(1);
+    if (file.ends_with('\r')) file.remove_suffix(1);
+  }
+  return std::string(file);
+}
+
+}  // namespace brackwen

@@ -1,0 +1,77 @@
+// The texts of the terminal front end and the reading of what the user types: pure functions,
+// so that they can be tested without a terminal.
+#ifndef BRACKWEN_FRONTEND_TERMINAL_TERMINAL_TEXT_H_
+#define BRACKWEN_FRONTEND_TERMINAL_TERMINAL_TEXT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brackwen {
+
+// Rows of the window at the top of the screen: the title, the four steps, the record count
+// and a rule under them.
+inline constexpr int WINDOW_ROWS = 7;
+
+struct WindowView {
+  int step = 0;        // CurrentStep: 0 to 3 while the import runs, 4 when all rows are written
+  long records = 0;    // records written, shown from step 3 on
+  double seconds = 0;  // time spent in step 3 so far
+};
+
+// The WINDOW_ROWS lines of the window, each cut to `columns` - 1 visible characters, with
+// colour sequences when `color` is set. Steps done carry a done mark, the current step a
+// marker and blue, steps to come are grey; the count line is empty before step 3.
+std::vector<std::string> WindowLines(const WindowView& view, bool color, int columns);
+
+// "%d records", then the rate and the time elapsed: "12000 records   8000 records/s   0:01".
+// The rate is left out while nothing has been written or no time has passed.
+std::string CountText(long records, double seconds);
+
+// "M:SS", or "H:MM:SS" from an hour on.
+std::string ElapsedText(double seconds);
+
+// `text` with the letters A to Z in lower case.
+std::string Folded(std::string_view text);
+
+// `line` as the user meant it: without the blanks around it, nor a carriage return at its end.
+std::string_view Trimmed(std::string_view line);
+
+enum class YesNoReply { kYes, kNo, kHelp, kUnclear };
+
+// Only "y" or "yes" (any case) consents; an empty line or "n"/"no" refuses; "?" asks for help.
+YesNoReply ParseYesNo(std::string_view line);
+
+// What the user typed at a list of numbered lines.
+struct ListReply {
+  enum Kind {
+    kNumber,  // a line by its number (`number`, from 1; not checked against the list)
+    kEmpty,   // Enter alone: confirming without a choice
+    kCancel,  // "q"
+    kHelp,    // "?"
+    kAll,     // "*": show the whole list again
+    kText,    // anything else: `text`, to find lines by
+  };
+  Kind kind = kEmpty;
+  std::size_t number = 0;
+  std::string text;
+};
+
+ListReply ParseListReply(std::string_view line);
+
+// Positions of the lines that hold `text`, letters compared without regard to case.
+std::vector<std::size_t> LinesContaining(const std::vector<std::string>& lines,
+                                         std::string_view text);
+
+// Whether a file name matches a pattern of the file dialog ("*.names", "*"): "*" stands for
+// any run of characters, "?" for one.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// The text read back from the editor's file. Most editors end the last line with a line feed;
+// one that the original text did not have is taken off again.
+std::string TextFromEditorFile(std::string_view file, std::string_view original);
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_FRONTEND_TERMINAL_TERMINAL_TEXT_H_

@@ -1,0 +1,517 @@
+#include "frontend/terminal/terminal_ui.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/help_command.h"
+#include "diag/interrupt.h"
+#include "frontend/terminal/html_text.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+#include "ui/edit_field.h"
+#include "ui/steps.h"
+
+namespace brackwen {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* SGR_RESET = "\033[0m";
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+const char* CaptionColour(Icon icon) {
+  switch (icon) {
+    case Icon::kError:
+      return "\033[1;31m";
+    case Icon::kWarning:
+      return "\033[1;33m";
+    default:
+      return "\033[1m";
+  }
+}
+
+}  // namespace
+
+TerminalSettings TerminalSettingsFromEnvironment(std::FILE* out, std::string help_path) {
+  TerminalSettings settings;
+  settings.help_path = std::move(help_path);
+  settings.screen = TakesScreenControl(out);
+  settings.color = settings.screen && Environment("NO_COLOR").empty();
+  settings.editor = Environment("VISUAL");
+  if (settings.editor.empty()) settings.editor = Environment("EDITOR");
+  if (settings.editor.empty()) settings.editor = DefaultEditorCommand();
+  settings.pager = Environment("PAGER");
+  if (settings.pager.empty()) settings.pager = DefaultPagerCommand();
+  settings.opener = HasDocumentOpener();
+  return settings;
+}
+
+TerminalUi::TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings)
+    : PlainUi(out), in_(in), settings_(std::move(settings)), start_directory_(CurrentDirectory()) {}
+
+TerminalUi::~TerminalUi() {
+  if (screen_ready_) {
+    // Whole-screen scrolling again; the cursor stays below the last message.
+    Write("\0337\033[r\0338");
+  }
+}
+
+void TerminalUi::Write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+}
+
+std::string TerminalUi::RegionSequence() const {
+  return "\033[" + std::to_string(WINDOW_ROWS + 1) + ";" + std::to_string(size_.rows) + "r";
+}
+
+void TerminalUi::SetUpScreen() {
+  if (screen_ready_ || !settings_.screen) return;
+  std::optional<TerminalSize> size = GetTerminalSize(out_);
+  if (!size || size->rows < WINDOW_ROWS + 5 || size->columns < 20) {
+    settings_.screen = false;  // too small for a window: plain lines, as on a log
+    settings_.color = false;
+    return;
+  }
+  size_ = *size;
+  // Scroll what is on the screen into the terminal's history rather than erase it.
+  std::string setup(static_cast<std::size_t>(size_.rows - 1), '\n');
+  setup += "\033[H\033[2J";
+  setup += RegionSequence();
+  setup += "\033[" + std::to_string(WINDOW_ROWS + 1) + ";1H";
+  Write(setup);
+  guard_ = std::make_unique<ScrollRegionGuard>();
+  screen_ready_ = true;
+  DrawWindow();
+}
+
+void TerminalUi::DrawWindow() {
+  if (!screen_ready_) return;
+  std::string out = "\0337";
+  std::optional<TerminalSize> size = GetTerminalSize(out_);
+  if (size && (size->rows != size_.rows || size->columns != size_.columns) &&
+      size->rows >= WINDOW_ROWS + 5) {
+    size_ = *size;
+    // Setting the region moves the cursor home; the saved cursor is put back after drawing.
+    out += RegionSequence();
+  }
+  if (extraction_start_ && !finished_) {
+    view_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - *extraction_start_)
+            .count();
+  }
+  std::vector<std::string> lines = WindowLines(view_, settings_.color, size_.columns);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += "\033[" + std::to_string(i + 1) + ";1H" + lines[i] + "\033[K";
+  }
+  out += "\0338";
+  Write(out);
+}
+
+void TerminalUi::BeforeChild() {
+  if (screen_ready_) Write("\0337\033[r\0338");
+}
+
+void TerminalUi::AfterChild() {
+  if (!screen_ready_) return;
+  std::optional<TerminalSize> size = GetTerminalSize(out_);
+  if (size && size->rows >= WINDOW_ROWS + 5) size_ = *size;
+  Write("\0337" + RegionSequence() + "\0338");
+  DrawWindow();
+}
+
+void TerminalUi::ShowProgress(int step, long records, bool immediate) {
+  SetUpScreen();
+  if (!screen_ready_) {
+    PlainUi::ShowProgress(step, records, immediate);
+    return;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (step >= STEP_COUNT - 1 && !extraction_start_) extraction_start_ = now;
+  if (step >= STEP_COUNT && !finished_ && extraction_start_) {
+    view_.seconds = std::chrono::duration<double>(now - *extraction_start_).count();
+    finished_ = true;
+  }
+  view_.step = step;
+  view_.records = records;
+  DrawWindow();
+}
+
+void TerminalUi::Close() {
+  if (screen_ready_) DrawWindow();
+}
+
+void TerminalUi::ShowBox(std::string_view caption, std::string_view text, Icon icon) {
+  SetUpScreen();
+  if (!screen_ready_) {
+    PlainUi::Tell(Subject{}, caption, text, icon);
+    return;
+  }
+  std::string out = "\n";
+  if (settings_.color) out += CaptionColour(icon);
+  out += caption;
+  if (settings_.color) out += SGR_RESET;
+  out += '\n';
+  out += text;
+  if (out.back() != '\n') out += '\n';
+  Write(out);
+}
+
+void TerminalUi::ShowTitle(std::string_view title) {
+  std::string out(screen_ready_ ? "\n" : "");
+  if (settings_.color) out += "\033[1m";
+  out += title;
+  if (settings_.color) out += SGR_RESET;
+  Write(out + "\n");
+}
+
+void TerminalUi::Tell(const Subject&, std::string_view caption, std::string_view text, Icon icon) {
+  ShowBox(caption, text, icon);
+}
+
+std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt) {
+  CheckInterrupt(*this);
+  if (input_ended_) return std::nullopt;
+  Write(prompt);
+  std::string line;
+  int c;
+  for (;;) {
+    c = std::fgetc(in_);
+    if (c == EOF && std::ferror(in_) && errno == EINTR) {
+      // A signal broke off the read: an interrupt ends the run, anything else reads on.
+      std::clearerr(in_);
+      if (InterruptRequested()) {
+        Write("\n");
+        CheckInterrupt(*this);
+      }
+      continue;
+    }
+    if (c == EOF || c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (c == EOF) {
+    input_ended_ = true;
+    Write("\n");
+    if (line.empty()) return std::nullopt;
+  }
+  return line;
+}
+
+void TerminalUi::ShowHelp() { RunHelpCommand(*this, settings_.help_path); }
+
+bool TerminalUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
+                          Icon icon) {
+  ShowBox(caption, text, icon);
+  for (;;) {
+    std::optional<std::string> line = ReadLine("[y/N, ? for help] ");
+    if (!line) return subject.topic == Topic::kStopSelecting;
+    switch (ParseYesNo(*line)) {
+      case YesNoReply::kYes:
+        return true;
+      case YesNoReply::kNo:
+        return false;
+      case YesNoReply::kHelp:
+        ShowHelp();
+        ShowBox(caption, text, icon);
+        break;
+      case YesNoReply::kUnclear:
+        Write("Please answer y (yes) or n (no).\n");
+        break;
+    }
+  }
+}
+
+std::size_t TerminalUi::PageSize() const {
+  if (!screen_ready_) return 20;
+  int room = size_.rows - WINDOW_ROWS - 6;
+  return static_cast<std::size_t>(std::max(room, 5));
+}
+
+void TerminalUi::ShowLines(const std::vector<std::string>& lines,
+                           const std::vector<std::size_t>& which, bool all) {
+  const int digits = static_cast<int>(std::to_string(lines.size()).size());
+  const std::size_t shown = all ? which.size() : std::min(which.size(), PageSize());
+  std::string out;
+  for (std::size_t k = 0; k < shown; ++k) {
+    std::string number = std::to_string(which[k] + 1);
+    out += std::string(2 + digits - number.size(), ' ') + number + "  " + lines[which[k]] + "\n";
+  }
+  if (shown < which.size()) {
+    out += "  ... and " + std::to_string(which.size() - shown) +
+           " more: type part of a name to narrow the list, or * to see all.\n";
+  }
+  Write(out);
+}
+
+Choice TerminalUi::ChooseItem(const Subject&, std::string_view title,
+                              const std::vector<std::string>& lines) {
+  SetUpScreen();
+  std::vector<std::size_t> every(lines.size());
+  for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+  auto show_list = [&] {
+    ShowTitle(title);
+    if (lines.empty()) {
+      Write("  (there is nothing to choose from)\n");
+    } else {
+      ShowLines(lines, every, false);
+    }
+  };
+  if (title != last_title_ || lines != last_lines_) {
+    last_title_ = title;
+    last_lines_ = lines;
+    show_list();
+  }
+  const std::string prompt = lines.empty() ? "q to cancel, ? for help: "
+                                           : "Number (1-" + std::to_string(lines.size()) +
+                                                 "), part of a name, q to cancel, ? for help: ";
+  for (;;) {
+    std::optional<std::string> line = ReadLine(prompt);
+    if (!line) return {Choice::kCancelled, 0};
+    ListReply reply = ParseListReply(*line);
+    switch (reply.kind) {
+      case ListReply::kNumber:
+        if (reply.number >= 1 && reply.number <= lines.size()) {
+          return {Choice::kChosen, reply.number - 1};
+        }
+        return {Choice::kNoSelection, 0};
+      case ListReply::kEmpty:
+        return {Choice::kNoSelection, 0};
+      case ListReply::kCancel:
+        return {Choice::kCancelled, 0};
+      case ListReply::kHelp:
+        ShowHelp();
+        show_list();
+        break;
+      case ListReply::kAll:
+        ShowLines(lines, every, true);
+        break;
+      case ListReply::kText: {
+        auto whole = std::find(lines.begin(), lines.end(), reply.text);
+        if (whole != lines.end())
+          return {Choice::kChosen, static_cast<std::size_t>(whole - lines.begin())};
+        std::vector<std::size_t> found = LinesContaining(lines, reply.text);
+        if (found.empty()) {
+          Write("No line holds \"" + reply.text + "\".\n");
+        } else {
+          ShowLines(lines, found, false);
+        }
+        break;
+      }
+    }
+  }
+}
+
+std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::string_view title,
+                                                std::string_view text, std::size_t limit) {
+  SetUpScreen();
+  if (settings_.editor.empty()) {
+    Tell(Subject{}, title,
+         "No editor was found.\nSet VISUAL or EDITOR to the editor of your choice.",
+         Icon::kWarning);
+    return std::nullopt;
+  }
+  const std::string file_text = FieldToEditorText(text);
+  std::optional<std::string> path =
+      WriteTemporaryFile(subject.topic == Topic::kEditStatement ? ".sql" : ".txt", file_text);
+  if (!path) {
+    Tell(Subject{}, title, "Cannot make a temporary file for the editor.", Icon::kError);
+    return std::nullopt;
+  }
+  std::optional<std::string> result;
+  for (;;) {
+    ShowTitle(std::string(title) + ": editing with " + settings_.editor);
+    BeforeChild();
+    int status = RunShellCommand(settings_.editor, {*path}, ChildOutput::kTerminal, out_);
+    AfterChild();
+    if (status != 0) {
+      Write("The editor ended with status " + std::to_string(status) + ": nothing was changed.\n");
+      break;
+    }
+    std::string content;
+    if (ReadWholeFile(*path, content) != 0) {
+      Tell(Subject{}, title, "Cannot read the edited file " + *path + ".", Icon::kError);
+      break;
+    }
+    std::string edited = TextFromEditorFile(content, file_text);
+    // A line end counts two characters in the field, whichever the editor wrote.
+    std::size_t length = FieldLength(FieldToEditorText(edited));
+    if (length <= limit) {
+      result = std::move(edited);
+      break;
+    }
+    Subject again{.topic = Topic::kOther};
+    if (!AskYesNo(again, std::string(title),
+                  "The text is " + std::to_string(length) + " characters long; at most " +
+                      std::to_string(limit) + " fit.\nEdit it again?",
+                  Icon::kWarning)) {
+      Write("Nothing was changed.\n");
+      break;
+    }
+  }
+  std::error_code error;
+  fs::remove(*path, error);
+  return result;
+}
+
+std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
+                                                  std::string_view filter_name,
+                                                  std::string_view pattern,
+                                                  std::string_view default_extension) {
+  SetUpScreen();
+  std::string folder = CurrentDirectory();
+  std::error_code error;
+  std::vector<std::string> files;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (MatchesPattern(name, pattern) && IsRegularFile(it->path().string())) files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::size_t> every(files.size());
+  for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+  auto show_files = [&] {
+    ShowTitle(std::string(filter_name) + " in " + folder);
+    if (files.empty()) {
+      Write("  (none here)\n");
+    } else {
+      ShowLines(files, every, false);
+    }
+  };
+  show_files();
+  const std::string prompt =
+      std::string(subject.topic == Topic::kNamesFile ? "Names file" : "File") +
+      " (number or path, q to cancel, ? for help): ";
+  for (;;) {
+    std::optional<std::string> line = ReadLine(prompt);
+    if (!line) return std::nullopt;
+    std::string_view typed = Trimmed(*line);
+    if (typed.empty()) continue;
+    if (typed == "q" || typed == "Q") return std::nullopt;
+    if (typed == "?") {
+      ShowHelp();
+      show_files();
+      continue;
+    }
+    ListReply reply = ParseListReply(typed);
+    std::string path;
+    if (reply.kind == ListReply::kNumber && reply.number >= 1 && reply.number <= files.size()) {
+      path = files[reply.number - 1];
+    } else {
+      path = ExpandHome(typed);
+      if (!default_extension.empty() && !HasExtension(path)) {
+        std::string with = path + "." + std::string(default_extension);
+        if (IsRegularFile(with) || !IsRegularFile(path)) path = with;
+      }
+    }
+    if (IsRegularFile(path)) return AbsolutePath(path);
+    Tell(Subject{}, "Open", path + "\nFile not found.\nCheck the file name and try again.",
+         Icon::kWarning);
+  }
+}
+
+std::optional<DataSourceChoice> TerminalUi::ChooseDataSource(
+    const std::vector<DataSourceEntry>& known) {
+  SetUpScreen();
+  std::vector<std::string> lines;
+  for (const DataSourceEntry& entry : known) lines.push_back(DataSourceLine(entry));
+  std::vector<std::size_t> every(lines.size());
+  for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+  auto show_sources = [&] {
+    ShowTitle("Select Data Source");
+    if (lines.empty()) {
+      Write("  (the driver manager knows no data source names)\n");
+    } else {
+      ShowLines(lines, every, true);
+    }
+    Write("Type " + std::string(lines.empty() ? "" : "a number, ") +
+          "an ODBC connection string (it holds \"=\"), or the path of an SQLite database.\n"
+          "Leave the password out: it is asked for, without being shown, when it is needed.\n");
+  };
+  show_sources();
+  for (;;) {
+    std::optional<std::string> line = ReadLine("Data source (q to cancel, ? for help): ");
+    if (!line) return std::nullopt;
+    std::string_view typed = Trimmed(*line);
+    if (typed.empty()) continue;
+    if (typed == "q" || typed == "Q") return std::nullopt;
+    if (typed == "?") {
+      ShowHelp();
+      show_sources();
+      continue;
+    }
+    ListReply reply = ParseListReply(typed);
+    if (reply.kind == ListReply::kNumber && reply.number >= 1 && reply.number <= known.size()) {
+      return DataSourceChoice{.kind = DataSourceChoice::kDsn, .text = known[reply.number - 1].name};
+    }
+    if (typed.find('=') != std::string_view::npos) {
+      return DataSourceChoice{.kind = DataSourceChoice::kConnectionString,
+                              .text = std::string(typed)};
+    }
+    std::string path = ExpandHome(typed);
+    std::string from_start = (fs::path(start_directory_) / path).string();
+    if (!IsRegularFile(path) && fs::path(path).is_relative() && !start_directory_.empty() &&
+        IsRegularFile(from_start)) {
+      path = from_start;
+    }
+    if (IsRegularFile(path)) {
+      return DataSourceChoice{.kind = DataSourceChoice::kSqliteFile, .text = AbsolutePath(path)};
+    }
+    Tell(Subject{}, "Select Data Source",
+         path + "\nNo such file, and no data source of that number or connection string.",
+         Icon::kWarning);
+  }
+}
+
+std::optional<std::string> TerminalUi::AskPassword(const Subject&, std::string_view caption,
+                                                   std::string_view text) {
+  ShowBox(caption, text, Icon::kWarning);
+  if (input_ended_) return std::nullopt;
+  std::optional<std::string> password =
+      ReadSecretLine(in_, out_, "Password (not shown; Enter alone gives up): ", input_ended_);
+  if (password && password->empty()) return std::nullopt;
+  return password;
+}
+
+bool TerminalUi::OpenDocument(const std::string& path) {
+  if (!IsRegularFile(path)) return false;
+  if (settings_.opener) {
+    ChildProcess opener;
+    if (StartDocumentOpener(path, /*takes_terminal=*/true, opener) == 0 && opener.Wait() == 0) {
+      return true;
+    }
+  }
+  std::string content;
+  if (ReadWholeFile(path, content) != 0) return false;
+  bool html = path.ends_with(".html") || path.ends_with(".htm");
+  std::string text = html ? HtmlToText(content) : content;
+  Write("\nHelp: " + path + "\n");
+  if (settings_.pager.empty()) {
+    Write(text);
+    return true;
+  }
+  BeforeChild();
+  PipeToShellCommand(settings_.pager, text, out_);
+  AfterChild();
+  return true;
+}
+
+}  // namespace brackwen

@@ -1,0 +1,126 @@
+// The interactive front end in a terminal.
+//
+// When its output is a terminal it keeps the window (title, the four steps, the record count)
+// in place at the top of the screen and lets questions and messages scroll below it; otherwise
+// it writes steps and messages as plain lines, like PlainUi. Questions are read line by line
+// from its input: Yes/No, a numbered list that typed text narrows, a file path, the data
+// source; texts are edited in the user's editor. "?" at any prompt opens the help document.
+// End of input at a prompt counts as the user giving up, so no prompt waits for ever; an
+// interrupt (Ctrl-C) at a prompt ends the run.
+#ifndef BRACKWEN_FRONTEND_TERMINAL_TERMINAL_UI_H_
+#define BRACKWEN_FRONTEND_TERMINAL_TERMINAL_UI_H_
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/terminal/terminal_text.h"
+#include "frontend/unattended/plain_ui.h"
+#include "platform/console.h"
+
+namespace brackwen {
+
+struct TerminalSettings {
+  bool screen = false;    // keep the window in place at the top of the terminal
+  bool color = false;     // colour the window and the captions
+  std::string help_path;  // the help document
+  std::string editor;     // shell command of the editor; empty when there is none
+  std::string pager;      // shell command of the pager; empty: the text is printed
+  bool opener = false;    // open documents with the desktop's opener
+};
+
+// The settings that the environment asks for, for a front end writing to `out`: the window in
+// place when `out` is a terminal that takes it (TakesScreenControl); colours then, unless
+// NO_COLOR is set to a non-empty text; the editor from VISUAL or EDITOR, else the system's
+// (DefaultEditorCommand); the pager from PAGER, else the system's; the desktop's opener when
+// there is one (HasDocumentOpener).
+TerminalSettings TerminalSettingsFromEnvironment(std::FILE* out, std::string help_path);
+
+class TerminalUi : public PlainUi {
+ public:
+  // Reads answers from `in` and writes to `out`; both must stay open while this object lives.
+  TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings);
+  // Gives the terminal back whole, with the window left on screen above the last message.
+  ~TerminalUi() override;
+
+  // The caption and the text, then "[y/N]": only y or yes consents. At the end of the input
+  // the answer is the one that gives up: Yes to "stop now?", No to everything else.
+  bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
+                Icon icon) override;
+  void Tell(const Subject& subject, std::string_view caption, std::string_view text,
+            Icon icon) override;
+  // The title and the numbered lines (a long list shows its first page). A number chooses
+  // (one outside the list is no selection), Enter alone is no selection, q or the end of the
+  // input cancels, "*" lists everything, the text of a whole line chooses that line, and any
+  // other text lists the lines that hold it. Asked again with the same list after no
+  // selection, it prompts again without listing.
+  Choice ChooseItem(const Subject& subject, std::string_view title,
+                    const std::vector<std::string>& lines) override;
+  // The text in the editor, in a temporary file with plain line feeds. The editor ending with
+  // status 0 is OK, any other status is Cancel; a text longer than `limit` (each line end
+  // counting two) is not taken: the user may edit again or cancel.
+  std::optional<std::string> EditText(const Subject& subject, std::string_view title,
+                                      std::string_view text, std::size_t limit) override;
+  // Lists the matching files of the current folder by number and asks for a number or a path.
+  // Only an existing file is accepted; a name without an extension gets `default_extension`
+  // when such a file exists. Returns the absolute path.
+  std::optional<std::string> ChooseFile(const Subject& subject, std::string_view filter_name,
+                                        std::string_view pattern,
+                                        std::string_view default_extension) override;
+  // The caption and the text, then a prompt at which the password is typed without being
+  // shown. Enter alone or the end of the input gives up.
+  std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
+                                         std::string_view text) override;
+  // With a desktop opener, opens the document with it; otherwise (or when it fails) shows the
+  // path and pipes the document's text through the pager. False when the file is missing.
+  bool OpenDocument(const std::string& path) override;
+  void ShowProgress(int step, long records, bool immediate) override;
+  // The known data sources by number, then a number, a connection string (a text with "=") or
+  // the path of an SQLite database file, which becomes absolute. A relative path is looked for
+  // in the current directory (the names file's), then in the directory the program started in.
+  std::optional<DataSourceChoice> ChooseDataSource(
+      const std::vector<DataSourceEntry>& known) override;
+  void Close() override;
+
+ private:
+  // The next line of input, after `prompt`; nothing at the end of the input, now and after.
+  // An interrupt, also one that breaks off the wait, ends the run (CheckInterrupt).
+  std::optional<std::string> ReadLine(std::string_view prompt);
+  void Write(std::string_view text);
+  void ShowBox(std::string_view caption, std::string_view text, Icon icon);
+  void ShowTitle(std::string_view title);
+  // Lines `which` of `lines` by number, at most a page unless `all`.
+  void ShowLines(const std::vector<std::string>& lines, const std::vector<std::size_t>& which,
+                 bool all);
+  std::size_t PageSize() const;
+  void ShowHelp();
+  // The window and the scrolling part below it, set up at the first thing shown.
+  void SetUpScreen();
+  void DrawWindow();
+  std::string RegionSequence() const;
+  // Around a child process that takes the whole terminal (editor, pager).
+  void BeforeChild();
+  void AfterChild();
+
+  std::FILE* in_;
+  TerminalSettings settings_;
+  bool screen_ready_ = false;
+  bool input_ended_ = false;
+  TerminalSize size_;
+  WindowView view_;
+  std::optional<std::chrono::steady_clock::time_point> extraction_start_;
+  bool finished_ = false;
+  std::unique_ptr<ScrollRegionGuard> guard_;
+  std::string last_title_;
+  std::vector<std::string> last_lines_;
+  // The working directory when the program started. The import moves to the names file's
+  // folder before the data source is chosen, but a user types paths as the shell sees them.
+  std::string start_directory_;
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_FRONTEND_TERMINAL_TERMINAL_UI_H_

@@ -1,0 +1,364 @@
+#include "frontend/unattended/answering_ui.h"
+
+#include <algorithm>
+
+#include "app/options.h"
+#include "datasource/connection_string.h"
+#include "diag/fatal.h"
+#include "diag/shell_quote.h"
+#include "diag/visible_text.h"
+#include "platform/platform.h"
+
+namespace brackwen {
+namespace {
+
+std::string CandidateText(const std::vector<ColumnRef>& candidates) {
+  if (candidates.empty()) return "There are no candidates.";
+  std::string text = "The candidates are:";
+  for (const ColumnRef& c : candidates) text += "\n  " + c.table + "." + c.column;
+  return text;
+}
+
+// The candidates on one line, each table named once before its run of columns:
+// "customers: name, city; orders: note".
+std::string CompactCandidates(const std::vector<ColumnRef>& candidates) {
+  std::string text;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (i == 0 || candidates[i].table != candidates[i - 1].table) {
+      text += (i == 0 ? "" : "; ") + candidates[i].table + ": ";
+    } else {
+      text += ", ";
+    }
+    text += candidates[i].column;
+  }
+  return text;
+}
+
+std::optional<std::size_t> FindColumn(const std::vector<ColumnRef>& candidates,
+                                      const std::string& table, const std::string& column) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (candidates[i].table == table && candidates[i].column == column) return i;
+  }
+  return std::nullopt;
+}
+
+// The questions whose prompt comes first, in a box of its own.
+bool IsListQuestion(Topic topic) {
+  return topic == Topic::kColumnChoice || topic == Topic::kKeyColumn ||
+         topic == Topic::kEqualColumn;
+}
+
+}  // namespace
+
+const JoinAnswer* AnsweringUi::JoinFor(const std::string& table) {
+  for (std::size_t i = 0; i < answers_.joins.size(); ++i) {
+    if (answers_.joins[i].table != table) continue;
+    join_used_[i] = true;
+    return &answers_.joins[i];
+  }
+  return nullptr;
+}
+
+Choice AnsweringUi::Provisional(const Subject& subject, const std::string& preferred_table) {
+  if (subject.candidates.empty()) RefuseMissing(true);
+  for (std::size_t i = 0; i < subject.candidates.size(); ++i) {
+    if (subject.candidates[i].table == preferred_table) return {Choice::kChosen, i};
+  }
+  return {Choice::kChosen, 0};
+}
+
+std::string AnsweringUi::UnusedJoins() const {
+  std::string text;
+  for (std::size_t i = 0; i < answers_.joins.size(); ++i) {
+    if (join_used_[i]) continue;
+    const JoinAnswer& join = answers_.joins[i];
+    text += JoinOption(join) + ": this import never joins table " + join.table +
+            " to another table, so the option has no use.\n";
+  }
+  return text;
+}
+
+void AnsweringUi::RefuseMissing(bool stopped_early) {
+  std::string text = "The import needs answers that no option gives. Add:";
+  for (std::size_t i = 0; i < missing_.size(); ++i) {
+    const Missing& m = missing_[i];
+    text += "\n  " + m.option + "\n      " + m.purpose;
+    if (!m.offers_columns) {
+      // nothing to choose from
+    } else if (m.candidates.empty()) {
+      text += ", but none is offered";
+    } else if (i > 0 && m.candidates == missing_[i - 1].candidates) {
+      text += ", one of the same";  // attributes that match nothing are offered every column
+    } else {
+      text += ", one of " + CompactCandidates(m.candidates);
+    }
+  }
+  text += "\n";
+  if (stopped_early) {
+    text += "The run could not go on past the last question, so more may be needed.\n";
+  } else if (guessed_target_) {
+    text += "Which tables need a --join depends on the column of the target attribute `" +
+            *guessed_target_ + "': run again with its --map to find out.\n";
+  } else if (!guessed_attributes_.empty()) {
+    text += "A column chosen outside table " + main_table_ +
+            " may need a --join for its table as well.\n";
+  }
+  // Whether a --join is used can only be told once every column is known.
+  if (!stopped_early && guessed_attributes_.empty()) text += UnusedJoins();
+  text.pop_back();
+  front_.Tell(Subject{}, "Unattended Run", text, Icon::kError);
+  throw FatalExit(1);
+}
+
+void AnsweringUi::QuestionsDone() {
+  ShowPendingPrompt();
+  if (!missing_.empty()) RefuseMissing(false);
+  std::string unused = UnusedJoins();
+  if (unused.empty()) return;
+  unused.pop_back();
+  front_.Tell(Subject{}, "Command Line", unused, Icon::kError);
+  throw FatalExit(2);
+}
+
+void AnsweringUi::Refuse(std::string text, const Subject& subject) {
+  if (!subject.candidates.empty()) text += "\n" + CandidateText(subject.candidates);
+  // The names in it come from the names file and the database.
+  front_.Tell(Subject{}, "Unattended Run", VisibleLines(text), Icon::kError);
+  throw FatalExit(1);
+}
+
+void AnsweringUi::Unanswered(const std::string& what, const std::string& option,
+                             const Subject& subject) {
+  Refuse(what + "\nAdd " + option + " to answer it.", subject);
+}
+
+bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
+                           Icon icon) {
+  ShowPendingPrompt();
+  switch (subject.topic) {
+    case Topic::kDataFileExists:
+      if (answers_.overwrite) return true;
+      if (batch_) {
+        // Nothing is written before the extraction, so the run goes on to find what else it
+        // lacks, and names this with the rest.
+        missing_.push_back({"--overwrite",
+                            "the consent to replace the data file that exists",
+                            {},
+                            /*offers_columns=*/false});
+        return true;
+      }
+      break;
+    case Topic::kErrorLimit:
+      if (answers_.continue_after_errors) return true;
+      break;
+    case Topic::kKeyProposal:
+      if (const JoinAnswer* join = JoinFor(subject.table)) {
+        // candidates: the main table's column, then the proposed key of this table.
+        return subject.candidates.size() == 2 && subject.candidates[1].column == join->key &&
+               subject.candidates[0].table == join->other_table &&
+               subject.candidates[0].column == join->other_column;
+      }
+      break;
+    default:
+      break;
+  }
+  if (batch_) {
+    // Unattended, a question without an answer is answered No, and the user is shown both.
+    bool stops = subject.topic == Topic::kErrorLimit;
+    std::string note = "Answered No (unattended run).";
+    if (subject.topic == Topic::kErrorLimit) {
+      note = "Answered No: add --continue-after-errors to go on.";
+    }
+    if (stops || subject.topic == Topic::kStopSelecting) {
+      front_.Tell(subject, caption, std::string(text) + "\n" + note, icon);
+    }
+    return subject.topic == Topic::kStopSelecting;
+  }
+  bool yes = front_.AskYesNo(subject, caption, text, icon);
+  if (subject.topic == Topic::kDataFileExists) given_.overwrite = yes;
+  if (subject.topic == Topic::kErrorLimit) given_.continue_after_errors = yes;
+  if (subject.topic == Topic::kKeyProposal && yes && subject.candidates.size() == 2) {
+    given_.joins.push_back({subject.table, subject.candidates[1].column,
+                            subject.candidates[0].table, subject.candidates[0].column});
+  }
+  return yes;
+}
+
+void AnsweringUi::Tell(const Subject& subject, std::string_view caption, std::string_view text,
+                       Icon icon) {
+  ShowPendingPrompt();
+  // The prompt of a list question is held back until the list is known to need the user.
+  if (IsListQuestion(subject.topic)) {
+    pending_prompt_ = Prompt{subject, std::string(caption), std::string(text), icon};
+    return;
+  }
+  front_.Tell(subject, caption, text, icon);
+}
+
+Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
+                               const std::vector<std::string>& lines) {
+  // An answer given in advance needs no prompt; nor does a refusal, which says what is asked.
+  std::optional<Prompt> prompt = std::move(pending_prompt_);
+  pending_prompt_.reset();
+  switch (subject.topic) {
+    case Topic::kColumnChoice:
+      // A --map never comes here: the mapping takes it before it would ask.
+      if (batch_) {
+        missing_.push_back({MapOption({subject.attribute, "COLUMN"}),
+                            "the column of attribute `" + subject.attribute + "'",
+                            subject.candidates});
+        guessed_attributes_.push_back(subject.attribute);
+        if (subject.main_table.empty()) {
+          guessed_target_ = subject.attribute;
+        } else {
+          main_table_ = subject.main_table;
+        }
+        return Provisional(subject, subject.main_table);
+      }
+      break;
+    case Topic::kKeyColumn:
+    case Topic::kEqualColumn:
+      if (const JoinAnswer* join = JoinFor(subject.table)) {
+        std::optional<std::size_t> at =
+            subject.topic == Topic::kKeyColumn
+                ? FindColumn(subject.candidates, subject.table, join->key)
+                : FindColumn(subject.candidates, join->other_table, join->other_column);
+        if (at) return {Choice::kChosen, *at};
+        const bool key = subject.topic == Topic::kKeyColumn;
+        Refuse(JoinOption(*join) + ": " +
+                   (key ? join->table + "." + join->key +
+                              " is not among the columns offered as the key of " + subject.table
+                        : join->other_table + "." + join->other_column +
+                              " is not among the columns offered to equal " + subject.table + "." +
+                              subject.column) +
+                   ".",
+               subject);
+      }
+      if (batch_) {
+        // The equality question belongs to the same --join as the key question before it. A
+        // join that a provisional column brought in may not be needed at all, so it is left out.
+        const bool guessed =
+            guessed_target_ || std::find(guessed_attributes_.begin(), guessed_attributes_.end(),
+                                         subject.attribute) != guessed_attributes_.end();
+        if (subject.topic == Topic::kKeyColumn && !guessed) {
+          missing_.push_back({"--join " + ShellQuote(subject.table + ".KEY=OTHER.COLUMN"),
+                              "the key of table " + subject.table, subject.candidates});
+        }
+        return Provisional(subject, subject.main_table);
+      }
+      break;
+    default:
+      if (batch_) Unanswered(std::string(title) + ": a choice is needed.", "an answer", subject);
+      break;
+  }
+  if (prompt) front_.Tell(prompt->subject, prompt->caption, prompt->text, prompt->icon);
+  Choice choice = front_.ChooseItem(subject, title, lines);
+  Record(subject, lines, choice);
+  return choice;
+}
+
+void AnsweringUi::Record(const Subject& subject, const std::vector<std::string>&,
+                         const Choice& choice) {
+  if (choice.kind != Choice::kChosen || choice.index >= subject.candidates.size()) return;
+  const ColumnRef& chosen = subject.candidates[choice.index];
+  if (subject.topic == Topic::kColumnChoice) {
+    given_.maps.push_back({subject.attribute, chosen.table + "." + chosen.column});
+  } else if (subject.topic == Topic::kKeyColumn) {
+    given_.joins.push_back({subject.table, chosen.column, "", ""});
+  } else if (subject.topic == Topic::kEqualColumn) {
+    for (JoinAnswer& join : given_.joins) {
+      if (join.table == subject.table && join.other_table.empty()) {
+        join.other_table = chosen.table;
+        join.other_column = chosen.column;
+      }
+    }
+  }
+}
+
+std::optional<std::string> AnsweringUi::EditText(const Subject& subject, std::string_view title,
+                                                 std::string_view text, std::size_t limit) {
+  ShowPendingPrompt();
+  if (batch_) Unanswered(std::string(title) + ": an edited text is needed.", "--sql FILE", subject);
+  std::optional<std::string> edited = front_.EditText(subject, title, text, limit);
+  if (subject.topic == Topic::kEditStatement && edited) given_.sql_text = edited;
+  return edited;
+}
+
+std::optional<std::string> AnsweringUi::ChooseFile(const Subject& subject,
+                                                   std::string_view filter_name,
+                                                   std::string_view pattern,
+                                                   std::string_view default_extension) {
+  ShowPendingPrompt();
+  if (subject.topic == Topic::kNamesFile && answers_.names_file) return answers_.names_file;
+  if (batch_) {
+    if (subject.topic == Topic::kNamesFile) {
+      front_.Tell(Subject{}, "Unattended Run", NO_NAMES_FILE_TEXT, Icon::kError);
+      throw FatalExit(1);
+    }
+    Unanswered(std::string(filter_name) + ": a file is needed.", "an answer", subject);
+  }
+  std::optional<std::string> file =
+      front_.ChooseFile(subject, filter_name, pattern, default_extension);
+  if (subject.topic == Topic::kNamesFile) given_.names_file = file;
+  return file;
+}
+
+std::optional<std::string> AnsweringUi::AskPassword(const Subject& subject,
+                                                    std::string_view caption,
+                                                    std::string_view text) {
+  ShowPendingPrompt();
+  if (batch_) {
+    front_.Tell(Subject{}, "Unattended Run",
+                "An unattended run asks for no password: it takes one from BRACKWEN_PASSWORD.",
+                Icon::kInformation);
+    return std::nullopt;
+  }
+  std::optional<std::string> password = front_.AskPassword(subject, caption, text);
+  if (password) given_.password = true;
+  return password;
+}
+
+bool AnsweringUi::OpenDocument(const std::string& path) { return front_.OpenDocument(path); }
+
+void AnsweringUi::ShowProgress(int step, long records, bool immediate) {
+  ShowPendingPrompt();
+  front_.ShowProgress(step, records, immediate);
+}
+
+std::optional<DataSourceChoice> AnsweringUi::ChooseDataSource(
+    const std::vector<DataSourceEntry>& known) {
+  ShowPendingPrompt();
+  if (batch_) {
+    front_.Tell(Subject{}, "Unattended Run", NO_DATA_SOURCE_TEXT, Icon::kError);
+    throw FatalExit(1);
+  }
+  std::optional<DataSourceChoice> chosen = front_.ChooseDataSource(known);
+  if (!chosen) {
+    given_.connection.reset();
+    return chosen;
+  }
+  // A password typed with the connection string is passed on but not kept.
+  std::string connection = ConnectionStringOf(*chosen);
+  if (HasPassword(connection)) {
+    given_.connection = RemovePasswords(connection);
+    given_.password = true;
+  } else {
+    given_.connection = connection;
+  }
+  WipeSecret(connection);
+  return chosen;
+}
+
+void AnsweringUi::Close() {
+  ShowPendingPrompt();
+  front_.Close();
+}
+
+void AnsweringUi::ShowPendingPrompt() {
+  if (!pending_prompt_) return;
+  Prompt prompt = std::move(*pending_prompt_);
+  pending_prompt_.reset();
+  front_.Tell(prompt.subject, prompt.caption, prompt.text, prompt.icon);
+}
+
+}  // namespace brackwen

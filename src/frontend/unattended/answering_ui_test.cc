@@ -1,0 +1,314 @@
+#include "frontend/unattended/answering_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "diag/fatal.h"
+#include "scripted_ui.h"
+
+namespace brackwen {
+namespace {
+
+Subject ColumnQuestion(const std::string& attribute) {
+  return {.topic = Topic::kColumnChoice,
+          .attribute = attribute,
+          .candidates = {{"orders", "price"}, {"items", "price"}, {"items", "price.net"}}};
+}
+
+int StatusOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const FatalExit& e) {
+    return e.status();
+  }
+  return 0;
+}
+
+// Unattended, each column and join question without an answer is noted and answered
+// provisionally, so that the questions after it are found too; the run ends before anything is
+// written, naming every option to add.
+TEST(AnsweringUi, BatchListsEveryMissingAnswerAtTheEnd) {
+  ScriptedUi front;
+  AnsweringUi ui(Answers{}, front, true);
+  Subject birth = ColumnQuestion("birth date");
+  birth.main_table = "items";
+  ui.Tell(birth, "User Input Needed", "Select field [table] for birth date", Icon::kWarning);
+  // The provisional column keeps to the main table, where it needs no join.
+  EXPECT_EQ(ui.ChooseItem(birth, "birth date = ?", {"a", "b", "c"}).index, 1u);
+  Subject size = ColumnQuestion("size");
+  size.main_table = "items";
+  EXPECT_EQ(ui.ChooseItem(size, "size = ?", {"a", "b", "c"}).index, 1u);
+
+  Subject key{.topic = Topic::kKeyColumn,
+              .attribute = "weight",
+              .table = "visits",
+              .column = "weight",
+              .main_table = "items",
+              .candidates = {{"visits", "visit_id"}, {"visits", "case id"}}};
+  EXPECT_EQ(ui.ChooseItem(key, "Key for visits?", {"x", "y"}).kind, Choice::kChosen);
+  Subject equal{.topic = Topic::kEqualColumn,
+                .attribute = "weight",
+                .table = "visits",
+                .column = "visit_id",
+                .main_table = "items",
+                .candidates = {{"orders", "id"}, {"items", "id"}}};
+  // The chain ends in the main table rather than raise questions of its own.
+  EXPECT_EQ(ui.ChooseItem(equal, "visit_id = ?", {"x", "y"}).index, 1u);
+  // A join that only a provisional column brought in is not listed.
+  Subject guessed_key = key;
+  guessed_key.attribute = "size";
+  guessed_key.table = "orders";
+  ui.ChooseItem(guessed_key, "Key for orders?", {"x", "y"});
+  EXPECT_TRUE(front.events.empty());
+
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --map 'birth date=COLUMN'\n"
+                "      the column of attribute `birth date', one of orders: price; "
+                "items: price, price.net\n"
+                "  --map size=COLUMN\n"
+                "      the column of attribute `size', one of the same\n"
+                "  --join visits.KEY=OTHER.COLUMN\n"
+                "      the key of table visits, one of visits: visit_id, case id\n"
+                "A column chosen outside table items may need a --join for its table as well."});
+}
+
+TEST(AnsweringUi, BatchWithoutTheTargetsColumnCannotKnowTheJoins) {
+  ScriptedUi front;
+  AnsweringUi ui(Answers{}, front, true);
+  EXPECT_EQ(ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"}).index, 0u);
+  Subject key{.topic = Topic::kKeyColumn,
+              .attribute = "weight",
+              .table = "visits",
+              .main_table = "orders",
+              .candidates = {{"visits", "visit_id"}}};
+  ui.ChooseItem(key, "Key for visits?", {"visit_id"});
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --map cost=COLUMN\n"
+                "      the column of attribute `cost', one of orders: price; items: price, "
+                "price.net\n"
+                "Which tables need a --join depends on the column of the target attribute "
+                "`cost': run again with its --map to find out."});
+}
+
+TEST(AnsweringUi, BatchStopsWhereAQuestionOffersNothing) {
+  ScriptedUi front;
+  AnsweringUi ui(Answers{}, front, true);
+  Subject key{.topic = Topic::kKeyColumn, .attribute = "w", .table = "visits", .column = "w"};
+  EXPECT_EQ(StatusOf([&] { ui.ChooseItem(key, "Key for visits?", {}); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --join visits.KEY=OTHER.COLUMN\n"
+                "      the key of table visits, but none is offered\n"
+                "The run could not go on past the last question, so more may be needed."});
+}
+
+TEST(AnsweringUi, JoinThatNoQuestionNeedsIsAUsageError) {
+  Answers answers;
+  answers.joins = {{"visits", "case_id", "cases", "id"}, {"items", "id", "cases", "item_id"}};
+  Subject key{.topic = Topic::kKeyColumn,
+              .table = "visits",
+              .candidates = {{"visits", "visit_id"}, {"visits", "case_id"}}};
+  for (bool batch : {false, true}) {
+    ScriptedUi front;
+    AnsweringUi ui(answers, front, batch);
+    EXPECT_EQ(ui.ChooseItem(key, "Key for visits?", {"x", "y"}).index, 1u);
+    EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 2);
+    EXPECT_EQ(front.Messages(),
+              std::vector<std::string>{
+                  "Command Line: --join items.id=cases.item_id: this import never joins table "
+                  "items to another table, so the option has no use."});
+  }
+  ScriptedUi front;
+  AnsweringUi ui(answers, front, true);
+  ui.ChooseItem(key, "Key for visits?", {"x", "y"});
+  ui.AskYesNo({.topic = Topic::kKeyProposal, .table = "items"}, "User Input Needed", "?",
+              Icon::kNone);
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 0);
+}
+
+TEST(AnsweringUi, JoinAnswersProposalKeyAndEquality) {
+  ScriptedUi front;
+  Answers answers;
+  answers.joins = {{"visits", "case_id", "cases", "id"}};
+  AnsweringUi ui(answers, front, true);
+  Subject proposal{.topic = Topic::kKeyProposal, .table = "visits", .column = "id"};
+  proposal.candidates = {{"cases", "id"}, {"visits", "id"}};
+  EXPECT_FALSE(ui.AskYesNo(proposal, "User Input Needed", "?", Icon::kNone));
+  proposal.candidates = {{"cases", "id"}, {"visits", "case_id"}};
+  EXPECT_TRUE(ui.AskYesNo(proposal, "User Input Needed", "?", Icon::kNone));
+
+  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .column = "weight"};
+  key.candidates = {{"visits", "visit_id"}, {"visits", "case_id"}};
+  EXPECT_EQ(ui.ChooseItem(key, "Key for visits?", {"x", "y"}).index, 1u);
+  Subject equal{.topic = Topic::kEqualColumn, .table = "visits", .column = "case_id"};
+  equal.candidates = {{"other", "id"}, {"cases", "id"}, {"cases", "outcome"}};
+  EXPECT_EQ(ui.ChooseItem(equal, "case_id = ?", {"x", "y", "z"}).index, 1u);
+  EXPECT_TRUE(front.events.empty());
+}
+
+TEST(AnsweringUi, JoinThatNamesNoCandidateListsThem) {
+  ScriptedUi front;
+  Answers answers;
+  answers.joins = {{"visits", "case_id", "cases", "id"}};
+  AnsweringUi ui(answers, front, false);
+  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .column = "weight"};
+  key.candidates = {{"visits", "visit_id"}};
+  EXPECT_THROW(ui.ChooseItem(key, "Key for visits?", {"visit_id"}), FatalExit);
+  Subject equal{.topic = Topic::kEqualColumn, .table = "visits", .column = "case_id"};
+  equal.candidates = {{"cases", "outcome"}};
+  EXPECT_THROW(ui.ChooseItem(equal, "case_id = ?", {"outcome"}), FatalExit);
+  EXPECT_EQ(front.Messages(),
+            (std::vector<std::string>{
+                "Unattended Run: --join visits.case_id=cases.id: visits.case_id is not among the "
+                "columns offered as the key of visits.\nThe candidates are:\n  visits.visit_id",
+                "Unattended Run: --join visits.case_id=cases.id: cases.id is not among the "
+                "columns offered to equal visits.case_id.\nThe candidates are:\n  cases.outcome"}));
+}
+
+TEST(AnsweringUi, PromptOfAListIsShownOnlyWhenTheUserMustAnswer) {
+  ScriptedUi front;
+  front.choices = {{Choice::kChosen, 0}};
+  Answers answers;
+  answers.joins = {{"visits", "case_id", "cases", "id"}};
+  AnsweringUi ui(answers, front, false);
+  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .candidates = {{"visits", "case_id"}}};
+  ui.Tell(key, "User Input Needed", "Please choose the column in visits", Icon::kWarning);
+  ui.ChooseItem(key, "Key for visits?", {"case_id"});
+  EXPECT_TRUE(front.events.empty());
+
+  // Held back by its subject, not by its caption.
+  ui.Tell({}, "User Input Needed", "A message", Icon::kWarning);
+  ui.Tell(ColumnQuestion("size"), "User Input Needed", "Select field [table] for size",
+          Icon::kWarning);
+  ui.ChooseItem(ColumnQuestion("size"), "size = ?", {"a", "b", "c"});
+  ASSERT_EQ(front.events.size(), 3u);
+  EXPECT_EQ(front.events[0].text, "A message");
+  EXPECT_EQ(front.events[1].text, "Select field [table] for size");
+  EXPECT_EQ(front.events[1].subject.topic, Topic::kColumnChoice);
+  EXPECT_EQ(front.events[2].kind, "choose");
+}
+
+TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {
+  const struct {
+    Topic topic;
+    bool overwrite;
+    bool answer;
+    bool shown;
+  } cases[] = {
+      // Without --overwrite the run goes on to find what else it lacks (see below).
+      {Topic::kDataFileExists, false, true, false}, {Topic::kDataFileExists, true, true, false},
+      {Topic::kErrorLimit, false, false, true},     {Topic::kKeyProposal, false, false, false},
+      {Topic::kSeeStatement, false, false, false},  {Topic::kStopSelecting, false, true, true},
+  };
+  for (const auto& c : cases) {
+    ScriptedUi front;
+    Answers answers;
+    answers.overwrite = c.overwrite;
+    AnsweringUi ui(answers, front, true);
+    EXPECT_EQ(ui.AskYesNo({.topic = c.topic}, "Caption", "Text", Icon::kWarning), c.answer);
+    EXPECT_EQ(front.events.size(), c.shown ? 1u : 0u);
+  }
+}
+
+TEST(AnsweringUi, BatchNamesAMissingOverwriteWithTheOtherAnswers) {
+  ScriptedUi front;
+  AnsweringUi ui(Answers{}, front, true);
+  EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning", "x", Icon::kWarning));
+  ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --overwrite\n"
+                "      the consent to replace the data file that exists\n"
+                "  --map cost=COLUMN\n"
+                "      the column of attribute `cost', one of orders: price; items: price, "
+                "price.net\n"
+                "Which tables need a --join depends on the column of the target attribute `cost': "
+                "run again with its --map to find out."});
+}
+
+TEST(AnsweringUi, InteractiveAnswersAreRecordedForReplay) {
+  ScriptedUi front;
+  front.yes_no = {true};
+  front.choices = {{Choice::kChosen, 1}, {Choice::kChosen, 0}, {Choice::kChosen, 1}};
+  front.edits = {"SELECT 1;"};
+  AnsweringUi ui(Answers{}, front, false);
+  EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning", "x", Icon::kWarning));
+  ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
+  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .candidates = {{"visits", "cid"}}};
+  ui.ChooseItem(key, "Key for visits?", {"cid"});
+  Subject equal{.topic = Topic::kEqualColumn,
+                .table = "visits",
+                .column = "cid",
+                .candidates = {{"a", "x"}, {"cases", "id"}}};
+  ui.ChooseItem(equal, "cid = ?", {"x", "id"});
+  ui.EditText({.topic = Topic::kEditStatement}, "SQL SELECT Statement", "SELECT 2;", 32767);
+
+  const Answers& given = ui.given();
+  EXPECT_TRUE(given.overwrite);
+  ASSERT_EQ(given.maps.size(), 1u);
+  EXPECT_EQ(given.maps[0].column_text, "items.price");
+  ASSERT_EQ(given.joins.size(), 1u);
+  EXPECT_EQ(given.joins[0].key, "cid");
+  EXPECT_EQ(given.joins[0].other_table, "cases");
+  EXPECT_EQ(given.joins[0].other_column, "id");
+  EXPECT_EQ(given.sql_text, "SELECT 1;");
+}
+
+// A password is passed through, never kept: the replay only learns that one was typed.
+TEST(AnsweringUi, PasswordsAreAskedOnlyInteractivelyAndNotKept) {
+  const Subject subject{.topic = Topic::kPassword};
+  {
+    ScriptedUi front;
+    AnsweringUi ui(Answers{}, front, true);
+    EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), std::nullopt);
+    EXPECT_TRUE(front.Of("password").empty());
+    EXPECT_EQ(front.Messages(),
+              std::vector<std::string>{"Unattended Run: An unattended run asks for no password: "
+                                       "it takes one from BRACKWEN_PASSWORD."});
+  }
+  {
+    ScriptedUi front;
+    front.passwords = {std::nullopt, "s3cret"};
+    AnsweringUi ui(Answers{}, front, false);
+    EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), std::nullopt);
+    EXPECT_FALSE(ui.given().password);
+    EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), "s3cret");
+    EXPECT_TRUE(ui.given().password);
+  }
+  {
+    ScriptedUi front;
+    front.choices = {{Choice::kChosen, 0}};
+    front.edits = {"DSN=sales;UID=ann;PWD=s3cret"};
+    AnsweringUi ui(Answers{}, front, false);
+    EXPECT_EQ(ui.ChooseDataSource({}), (DataSourceChoice{DataSourceChoice::kConnectionString,
+                                                         "DSN=sales;UID=ann;PWD=s3cret"}));
+    EXPECT_EQ(ui.given().connection, "DSN=sales;UID=ann");
+    EXPECT_TRUE(ui.given().password);
+  }
+  {
+    // A password typed beside the data source (the desktop's field) is not kept either.
+    struct PasswordField : ScriptedUi {
+      std::optional<DataSourceChoice> ChooseDataSource(
+          const std::vector<DataSourceEntry>&) override {
+        return DataSourceChoice{DataSourceChoice::kDsn, "sales", "s3cret"};
+      }
+    } front;
+    AnsweringUi ui(Answers{}, front, false);
+    EXPECT_EQ(ui.ChooseDataSource({})->password, "s3cret");
+    EXPECT_EQ(ui.given().connection, "DSN=sales");
+    EXPECT_TRUE(ui.given().password);
+  }
+}
+
+}  // namespace
+}  // namespace brackwen

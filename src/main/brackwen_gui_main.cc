@@ -1,0 +1,46 @@
+// The desktop executable: the same command line as brackwen, with a window on screen.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/help_command.h"
+#include "app/options.h"
+#include "frontend/desktop/desktop_ui.h"
+#include "frontend/unattended/plain_ui.h"
+#include "main/command_line_main.h"
+#include "platform/platform.h"
+
+namespace {
+
+// BRACKWEN_GUI_LINGER=SECONDS keeps the finished window on screen that long (at most an hour).
+double LingerSeconds() {
+  const char* text = std::getenv("BRACKWEN_GUI_LINGER");
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !(seconds > 0)) return 0;
+  return seconds < 3600 ? seconds : 3600;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  std::optional<brackwen::Options> options = brackwen::ParseOptions(argc, argv, error);
+  if (!options || options->help || options->version) {
+    // Usage, version and usage errors need no window.
+    brackwen::PlainUi plain(stderr);
+    return brackwen::CommandLineMain(argc, argv, plain, /*batch=*/true);
+  }
+  std::string why;
+  if (!brackwen::DesktopUi::Reachable(why)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
+    return 1;
+  }
+  brackwen::DesktopUi ui({.unattended = options->batch,
+                          .linger_seconds = LingerSeconds(),
+                          .help_path = brackwen::HelpDocumentPath(
+                              brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0])))});
+  ui.Open();
+  return brackwen::CommandLineMain(argc, argv, ui, /*batch=*/false);
+}

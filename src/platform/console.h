@@ -1,0 +1,60 @@
+// The terminal (the console): what it is, how large, and the modes that the terminal front end
+// switches: the echo while a password is typed, and the scrolling region, which must be given
+// back however the process ends. console-posix.cc implements it for POSIX terminals.
+#ifndef BRACKWEN_PLATFORM_CONSOLE_H_
+#define BRACKWEN_PLATFORM_CONSOLE_H_
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brackwen {
+
+// Whether `stream` is connected to a terminal.
+bool IsTerminal(std::FILE* stream);
+
+// Whether `stream` is a terminal that obeys the sequences that move the cursor, confine the
+// scrolling and colour the text: on POSIX one whose TERM is set and not "dumb".
+bool TakesScreenControl(std::FILE* stream);
+
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+// The size of the terminal behind `stream`; nothing when it is not a terminal or does not say.
+std::optional<TerminalSize> GetTerminalSize(std::FILE* stream);
+
+// Writes `prompt` to `out` and reads one line of `in` for a password, without its line end.
+// When `in` is a terminal, what is typed is not shown: the echo is off from before the prompt
+// (anything typed earlier is discarded) until the line has been read, and comes back however the
+// read ends, also when a signal ends the process (the signal then takes its course as before) or
+// stops it (the echo goes off again when it continues). Nothing when the input ends before
+// anything was typed (`ended` then becomes true, as it does after a last line without a line
+// end), and nothing when a signal interrupts the read without ending the process. The line's
+// buffer holds no other copy of the password when it is returned.
+std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::string_view prompt,
+                                          bool& ended);
+
+// While an object of this class lives, the quit key (Ctrl-\ on POSIX) first gives the whole
+// screen of the terminal on standard error back to scrolling (the front end confines scrolling
+// to the part below its window) and then ends the process as it would have; so does an
+// interrupt that ends the process at once (InterruptGuard). The handler uses no state of its
+// own, so one guard at a time is enough.
+class ScrollRegionGuard {
+ public:
+  ScrollRegionGuard();
+  ~ScrollRegionGuard();
+  ScrollRegionGuard(const ScrollRegionGuard&) = delete;
+  ScrollRegionGuard& operator=(const ScrollRegionGuard&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_PLATFORM_CONSOLE_H_

@@ -1,0 +1,45 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/files.h"
+
+namespace brackwen {
+
+std::optional<std::string> WriteTemporaryFile(std::string_view suffix, std::string_view content) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/brackwen-XXXXXX";
+  path += suffix;
+  int fd = mkstemps(path.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return std::nullopt;
+  while (!content.empty()) {
+    ssize_t n = write(fd, content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      unlink(path.c_str());
+      return std::nullopt;
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (close(fd) != 0) {
+    unlink(path.c_str());
+    return std::nullopt;
+  }
+  return path;
+}
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+char PathSeparator() { return '/'; }
+
+std::string ExpandHome(std::string_view path) {
+  const char* home = std::getenv("HOME");
+  if (home && *home && (path == "~" || path.starts_with("~/"))) {
+    return home + std::string(path.substr(1));
+  }
+  return std::string(path);
+}
+
+}  // namespace brackwen

@@ -1,0 +1,103 @@
+#include "test_system.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "platform/files.h"
+
+namespace brackwen::testing {
+
+std::string ReadFile(const std::string& path) {
+  std::string content;
+  ReadWholeFile(path, content);
+  return content;
+}
+
+TestProcess::TestProcess() = default;
+
+TestProcess::TestProcess(TestProcess&&) noexcept = default;
+
+TestProcess::~TestProcess() {
+  if (io_ && !waited_) {
+    child_.Stop(ChildProcess::Request::kKill);
+    child_.Wait();
+  }
+}
+
+TestProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  TestProcess process;
+  process.io_ = std::make_unique<TempDir>();
+  const TempDir& io = *process.io_;
+  ChildSpec spec{.program = program,
+                 .args = args,
+                 .directory = options.cwd,
+                 .environment = options.env,
+                 .default_interrupts = true};
+  if (options.input.empty()) {
+    spec.input.kind = ChildStream::kNull;
+  } else {
+    io.Write("stdin", options.input);
+    spec.input = {.kind = ChildStream::kFile, .path = io / "stdin"};
+  }
+  spec.output = {.kind = ChildStream::kFile, .path = io / "stdout"};
+  spec.error = {.kind = ChildStream::kFile, .path = io / "stderr"};
+  if (process.child_.Start(spec) != 0) throw std::runtime_error("cannot start " + program);
+  return process;
+}
+
+ProcessResult TestProcess::Wait() {
+  ProcessResult result;
+  result.status = child_.Wait();
+  waited_ = true;
+  result.out = ReadFile(*io_ / "stdout");
+  result.err = ReadFile(*io_ / "stderr");
+  return result;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  return StartProcess(program, args, options).Wait();
+}
+
+std::string BrackwenPath() { return std::string(BRACKWEN_BINARY_DIR) + "/brackwen"; }
+
+TempDir::TempDir() {
+  namespace fs = std::filesystem;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[40];
+    std::snprintf(name, sizeof name, "brackwen-test-%08x%08x", random(), random());
+    const fs::path path = fs::temp_directory_path() / name;
+    std::error_code error;
+    if (fs::create_directory(path, error)) {
+      fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
+      path_ = path.string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, const std::string& content) const {
+  std::ofstream out(*this / name, std::ios::binary);
+  out << content;
+}
+
+std::string TempDir::Read(const std::string& name) const { return ReadFile(*this / name); }
+
+bool TempDir::Exists(const std::string& name) const {
+  return std::filesystem::exists(*this / name);
+}
+
+}  // namespace brackwen::testing
