@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -112,6 +113,24 @@ class EchoOff {
   bool active_ = true;
 };
 
+// Waits until `fd` has input or one of SECRET_SIGNALS has been caught. The signals are blocked
+// from the last look at secret_signal until ppoll waits, so one that comes just before the wait
+// breaks it rather than being missed.
+void WaitForSecretInput(int fd) {
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  for (int signal_number : SECRET_SIGNALS) sigaddset(&blocked, signal_number);
+  sigprocmask(SIG_BLOCK, &blocked, &before);
+  while (secret_signal == 0) {
+    struct pollfd wanted {
+      fd, POLLIN, 0
+    };
+    const int n = ppoll(&wanted, 1, nullptr, &before);
+    if (n != 0 && !(n < 0 && errno == EINTR)) break;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // Adds `c` to `secret`, moving to a larger buffer by hand so that the old one is wiped.
 void AppendSecret(std::string& secret, char c) {
   if (secret.size() == secret.capacity()) {
@@ -162,7 +181,13 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
   WriteAll(out, prompt);
   for (;;) {
     char c = 0;
-    ssize_t n = read(fd, &c, 1);
+    WaitForSecretInput(fd);
+    ssize_t n = -1;
+    if (secret_signal == 0) {
+      n = read(fd, &c, 1);
+    } else {
+      errno = EINTR;
+    }
     if (n == 1) {
       if (c == '\n') break;
       AppendSecret(line, c);

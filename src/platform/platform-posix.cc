@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +171,35 @@ InterruptGuard::~InterruptGuard() {
 }
 
 bool InterruptRequested() { return g_received != g_acknowledged; }
+
+bool WaitForInput(std::FILE* stream) {
+  const int fd = stream ? fileno(stream) : -1;
+  if (fd < 0) return true;
+  // The interrupt signals are blocked from the last look at the flag until ppoll waits, which
+  // lets them in again: one that comes in between breaks the wait instead of being missed.
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  for (int signal_number : INTERRUPT_SIGNALS) sigaddset(&blocked, signal_number);
+  sigprocmask(SIG_BLOCK, &blocked, &before);
+  bool ready = true;
+  for (;;) {
+    if (InterruptRequested()) {
+      ready = false;
+      break;
+    }
+    struct pollfd wanted {
+      fd, POLLIN, 0
+    };
+    const int n = ppoll(&wanted, 1, nullptr, &before);
+    if (n != 0 && !(n < 0 && errno == EINTR)) break;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return ready;
+}
+
+void MakeUnbuffered(std::FILE* stream) {
+  if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
+}
 
 void AcknowledgeInterrupt() { g_acknowledged = g_received; }
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,15 @@ bool InterruptRequested();
 void AcknowledgeInterrupt();
 // Whether any interrupt has come while the current guard lives.
 bool WasInterrupted();
+// Waits until the terminal behind `stream` has input to read, or an interrupt comes; true when
+// there is input (or an error that the read will report), false for an interrupt. An interrupt
+// that comes just before the wait is not missed. `stream` must be unbuffered (see
+// MakeUnbuffered), since what a buffer holds is not seen; a stream without a file descriptor is
+// always ready.
+bool WaitForInput(std::FILE* stream);
+// Reads of `stream` take what has arrived and no more, so that WaitForInput sees all of it.
+// Call it before the stream is first read.
+void MakeUnbuffered(std::FILE* stream);
 // The text, at most 255 bytes, that a forced end writes first (what gives the terminal back);
 // empty for none.
 void SetForcedExitText(std::string_view text);

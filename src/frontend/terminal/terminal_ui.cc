@@ -67,7 +67,13 @@ TerminalSettings TerminalSettingsFromEnvironment(std::FILE* out, std::string hel
 }
 
 TerminalUi::TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings)
-    : PlainUi(out), in_(in), settings_(std::move(settings)), start_directory_(CurrentDirectory()) {}
+    : PlainUi(out),
+      in_(in),
+      in_is_terminal_(IsTerminal(in)),
+      settings_(std::move(settings)),
+      start_directory_(CurrentDirectory()) {
+  if (in_is_terminal_) MakeUnbuffered(in_);
+}
 
 TerminalUi::~TerminalUi() {
   if (screen_ready_) {
@@ -196,6 +202,11 @@ std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt) {
   std::string line;
   int c;
   for (;;) {
+    // Waiting in the read itself would miss an interrupt that came just before it.
+    if (in_is_terminal_ && !WaitForInput(in_)) {
+      Write("\n");
+      CheckInterrupt(*this);
+    }
     c = std::fgetc(in_);
     if (c == EOF && std::ferror(in_) && errno == EINTR) {
       // A signal broke off the read: an interrupt ends the run, anything else reads on.

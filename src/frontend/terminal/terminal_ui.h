@@ -106,6 +106,7 @@ class TerminalUi : public PlainUi {
   void AfterChild();
 
   std::FILE* in_;
+  bool in_is_terminal_ = false;  // then unbuffered, so that a wait for input sees all of it
   TerminalSettings settings_;
   bool screen_ready_ = false;
   bool input_ended_ = false;
