@@ -144,15 +144,18 @@ void Finish(RunState& run, const ExtractionResult& extracted) {
 }
 
 // Shows the first `records` records on standard output and reads every other row of the result
-// without writing it, each checked as the import checks it, and tells what it found. The
-// attributes' learnt "discrete" values stay with the preview: the import starts afresh.
-void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records) {
+// without writing it, each checked as the import checks it, and tells what it found; `last`
+// when nothing follows it, so that every step shows done. The attributes' learnt "discrete"
+// values stay with the preview: the import starts afresh.
+void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records,
+             bool last) {
   AttributeTable attributes = result.attributes;
   run.PositionCount = 1;
   SetStep(run, 3, true);
   PreviewSink preview(run, stdout, records);
   const ExtractionResult extracted =
       RunExtraction(run, odbc, attributes, result.statement, preview);
+  if (last) SetStep(run, 4, true);
   std::string text = std::to_string(extracted.records) + " records/cases read";
   if (preview.shown() > 0) {
     text += ", the first " + (preview.shown() == 1 ? "one" : std::to_string(preview.shown())) +
@@ -258,8 +261,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   run.ui.QuestionsDone();
   if (request.dry_run) return result;
   if (request.preview) {
-    Preview(run, odbc, result, *request.preview);
-    SetStep(run, 4, true);
+    Preview(run, odbc, result, *request.preview, /*last=*/true);
     CloseDataSource(odbc);
     run.ui.Close();
     return result;
@@ -268,7 +270,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
       run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview",
                       "Preview the first " + std::to_string(PREVIEW_RECORDS) + " records?",
                       Icon::kNone)) {
-    Preview(run, odbc, result, PREVIEW_RECORDS);
+    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false);
     if (!run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview", "Go on with the import?",
                          Icon::kNone)) {
       throw FatalExit(1);

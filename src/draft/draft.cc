@@ -394,19 +394,18 @@ Draft DraftNames(RunState& run, OdbcHandles& odbc, const Catalog* catalog,
   }
 
   if (request.statement) {
-    // Columns of the statement are counted by their names in it, where those tell them apart.
-    std::set<std::string> seen, twice;
+    // Columns of the statement are counted by their names in it, in a statement around it:
+    // only where the names tell every column apart, without regard to case as some databases
+    // compare them, since a derived table of two columns of one name is an error there.
+    std::set<std::string> seen;
+    bool apart = true;
     for (const Column& c : columns) {
       std::string folded = c.attribute.column;
       for (char& ch : folded) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      if (!seen.insert(folded).second) twice.insert(folded);
+      apart = apart && !folded.empty() && seen.insert(folded).second;
     }
     for (Column& c : columns) {
-      std::string folded = c.attribute.column;
-      for (char& ch : folded) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      if (!folded.empty() && twice.count(folded) == 0) {
-        c.count_name = QuoteName(c.attribute.column, odbc.IdentifierQuote);
-      }
+      if (apart) c.count_name = QuoteName(c.attribute.column, odbc.IdentifierQuote);
     }
   }
   for (std::size_t p = 0; p < passes.size(); ++p) {
