@@ -153,8 +153,10 @@ void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long 
   run.PositionCount = 1;
   SetStep(run, 3, true);
   PreviewSink preview(run, stdout, records);
+  run.ReadOnPastErrorLimit = true;  // nothing is written: the summary is to cover every row
   const ExtractionResult extracted =
       RunExtraction(run, odbc, attributes, result.statement, preview);
+  run.ReadOnPastErrorLimit = false;
   if (last) SetStep(run, 4, true);
   std::string text = std::to_string(extracted.records) + " records/cases read";
   if (preview.shown() > 0) {
