@@ -438,6 +438,35 @@ class Preview(Fixture):
                     self.assertNotIn("--preview", self.replay_line(shown.replace("\r\n", "\n")))
 
 
+class DraftNames(Fixture):
+    def test_asks_for_the_data_source_and_the_table(self):
+        child = self.spawn(["--draft-names", "data/drafted"], NO_COLOR="1")
+        child.expect_exact("Data source (q to cancel")
+        child.sendline("data/shop.db")
+        child.expect_exact("Table?\r\n  1  flowers\r\n  2  measures\r\n")
+        child.expect_exact("Number (1-2)")
+        child.sendline("1")
+        status = self.finish(child)
+        shown = child.before.decode().replace("\r\n", "\n")
+        self.assertEqual(status, 0, shown)
+        self.assertIn("Wrote data/drafted.names: 3 attributes, the target `class'.\n", shown)
+        names = self.read(os.path.join(self.data, "drafted.names")).decode()
+        self.assertIn("\nclass.  ", names)
+        self.assertIn("\nid:           continuous.  ", names)
+        self.assertIn("\nclass:        versicolor, setosa.  ", names)
+        # `class' is in the other table too: the import is told which one.
+        self.assertIn("\n|   --map class=flowers.class\n", names)
+        # The printed import runs with the draft and finds no bad value.
+        line = [l.strip() for l in shown.splitlines() if l.startswith("  " + BRACKWEN + " --sqlite")]
+        self.assertEqual(len(line), 1, shown)
+        result = subprocess.run(line[0] + " --batch", shell=True, cwd=self.dir, env=self.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("Error", result.stderr)
+        self.assertEqual(self.read(os.path.join(self.data, "drafted.data")).count(b"\n"), ROWS)
+
+
 class Password(Fixture):
     """A PostgreSQL data source that wants a password, on the server of the test run."""
 
