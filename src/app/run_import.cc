@@ -157,7 +157,7 @@ void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long 
   const ExtractionResult extracted =
       RunExtraction(run, odbc, attributes, result.statement, preview);
   run.ReadOnPastErrorLimit = false;
-  if (last) SetStep(run, 4, true);
+  SetStep(run, last ? 4 : 3, true);  // the count of every row read
   std::string text = std::to_string(extracted.records) + " records/cases read";
   if (preview.shown() > 0) {
     text += ", the first " + (preview.shown() == 1 ? "one" : std::to_string(preview.shown())) +
