@@ -479,7 +479,6 @@ TEST_F(ExampleShop, DraftedNamesFileImportsWithoutABadValue) {
   const std::string names = dir.Read("drafted.names");
   // The target first; numbers, dates and the SQL types' reasons; values escaped in lists.
   for (const char* line : {
-           "\nstatus.  ",
            "\norder_id:    continuous.  ",
            "\norder_date:  date.  ",
            "\namount:      continuous.  ",
@@ -492,6 +491,7 @@ TEST_F(ExampleShop, DraftedNamesFileImportsWithoutABadValue) {
        }) {
     EXPECT_NE(names.find(line), std::string::npos) << line << " in\n" << names;
   }
+  EXPECT_TRUE(names.starts_with("status.  ")) << names;
   // The join's key of the other table equals orders.customer_id: left out.
   EXPECT_EQ(names.find("\ncustomer_id:"), names.rfind("\ncustomer_id:")) << names;
   const std::string import_line =

@@ -61,7 +61,29 @@ void NameAttributes(std::vector<DraftedAttribute>& attributes) {
 }
 
 std::string DraftText(const Draft& draft) {
-  std::string text = Comment("A first draft by Brackwen, from " + draft.source + ".") +
+  std::vector<std::string> words;
+  std::size_t width = 0;
+  for (const DraftedAttribute& a : draft.attributes) {
+    words.push_back(NamesFileWord(a.name).value_or(a.name));
+    width = std::max(width, std::min(words.back().size() + 1, NAME_WIDTH));
+  }
+  std::vector<std::string> definitions;
+  std::size_t comment_at = 0;
+  for (std::size_t i = 0; i < draft.attributes.size(); ++i) {
+    definitions.push_back(Padded(words[i] + ":", width + 1, 1) +
+                          TypeText(draft.attributes[i].type) + ".");
+    // A long definition (a long list) does not push every comment far to the right.
+    if (definitions.back().size() <= DEFINITION_WIDTH) {
+      comment_at = std::max(comment_at, definitions.back().size());
+    }
+  }
+  comment_at += 2;
+
+  // The target on the first line, where a reader of the file looks for it; then what the draft
+  // read and what an import with it needs.
+  std::string text = Padded(words[draft.target] + ".", comment_at, 2) +
+                     Comment("the target attribute: " + draft.target_why) +
+                     Comment("A first draft by Brackwen, from " + draft.source + ".") +
                      Comment(
                          "The comment after each attribute says why it has its type: check "
                          "them, and edit what the data cannot tell.");
@@ -80,26 +102,7 @@ std::string DraftText(const Draft& draft) {
     for (const JoinAnswer& join : draft.joins) text += Comment("  " + JoinOption(join));
     for (const ColumnAnswer& map : draft.maps) text += Comment("  " + MapOption(map));
   }
-
-  std::vector<std::string> words;
-  std::size_t width = 0;
-  for (const DraftedAttribute& a : draft.attributes) {
-    words.push_back(NamesFileWord(a.name).value_or(a.name));
-    width = std::max(width, std::min(words.back().size() + 1, NAME_WIDTH));
-  }
-  std::vector<std::string> definitions;
-  std::size_t comment_at = 0;
-  for (std::size_t i = 0; i < draft.attributes.size(); ++i) {
-    definitions.push_back(Padded(words[i] + ":", width + 1, 1) +
-                          TypeText(draft.attributes[i].type) + ".");
-    // A long definition (a long list) does not push every comment far to the right.
-    if (definitions.back().size() <= DEFINITION_WIDTH) {
-      comment_at = std::max(comment_at, definitions.back().size());
-    }
-  }
-  comment_at += 2;
-  text += "\n" + Padded(words[draft.target] + ".", comment_at, 2) +
-          Comment("the target attribute: " + draft.target_why) + "\n";
+  text += "\n";
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     text += Padded(definitions[i], comment_at, 2) + Comment(draft.attributes[i].type.why);
   }

@@ -152,6 +152,8 @@ TEST(DraftText, ReadsBackAsDrafted) {
   EXPECT_NE(text.find("| A first draft by Brackwen, from table odd\\x0aname (3 rows).\n"),
             std::string::npos)
       << text;
+  // The target's line is the file's first.
+  EXPECT_TRUE(text.starts_with("city.  ")) << text;
 }
 
 }  // namespace

@@ -451,7 +451,7 @@ class DraftNames(Fixture):
         self.assertEqual(status, 0, shown)
         self.assertIn("Wrote data/drafted.names: 3 attributes, the target `class'.\n", shown)
         names = self.read(os.path.join(self.data, "drafted.names")).decode()
-        self.assertIn("\nclass.  ", names)
+        self.assertTrue(names.startswith("class.  "), names)
         self.assertIn("\nid:           continuous.  ", names)
         self.assertIn("\nclass:        versicolor, setosa.  ", names)
         # `class' is in the other table too: the import is told which one.
