@@ -5,6 +5,7 @@
 #include "diag/visible_text.h"
 #include "draft/draft.h"
 #include "draft/names_text.h"
+#include "namesfile/reader.h"
 
 namespace brackwen {
 namespace {

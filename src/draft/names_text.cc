@@ -35,9 +35,4 @@ std::optional<std::string> NamesFileWord(std::string_view text) {
   return word;
 }
 
-bool IsClauseName(std::string_view name) {
-  return name.size() >= 17 && (name[0] == 'a' || name[0] == 'A') &&
-         name.substr(1, 10) == "ttributes " && name.ends_with("cluded");
-}
-
 }  // namespace brackwen

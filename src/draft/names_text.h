@@ -21,10 +21,6 @@ inline constexpr std::size_t NAME_LIMIT = 999;
 // two spaces in a row).
 std::optional<std::string> NamesFileWord(std::string_view text);
 
-// Whether the reader takes a definition of the attribute `name` for the closing clause
-// ("attributes excluded:", "Attributes included:" and the like).
-bool IsClauseName(std::string_view name);
-
 }  // namespace brackwen
 
 #endif  // BRACKWEN_DRAFT_NAMES_TEXT_H_
