@@ -469,6 +469,103 @@ TEST_F(ExampleShop, NamesThatDoNotExistAreAUsageError) {
       << unused.err;
 }
 
+TEST_F(ExampleShop, DraftedNamesFileImportsWithoutABadValue) {
+  const std::string join = "customers.customer_id=orders.customer_id";
+  const std::vector<std::string> draft_args = {
+      "--batch", "--draft-names", "--sqlite", dir / "shop.db",    "--join",
+      join,      "--target",      "status",   "orders,customers", dir / "drafted"};
+  ProcessResult draft = Brackwen(draft_args);
+  ASSERT_EQ(draft.status, 0) << draft.err;
+  const std::string names = dir.Read("drafted.names");
+  // The target first; numbers, dates and the SQL types' reasons; values escaped in lists.
+  for (const char* line : {
+           "\norder_id:    continuous.  ",
+           "\norder_date:  date.  ",
+           "\namount:      continuous.  ",
+           "\nstatus:      paid, shipped, open, returned.  ",
+           "\nnote:        deliver after 5 p.m\\., call first\\: side door, gift wrap\\, 2 "
+           "boxes.  | 3 distinct values in 400 rows\n",
+           "\nsegment:     retail, trade, online.  ",
+           "St\\. Ives",
+           "|   --join customers.customer_id=orders.customer_id\n",
+       }) {
+    EXPECT_NE(names.find(line), std::string::npos) << line << " in\n" << names;
+  }
+  EXPECT_TRUE(names.starts_with("status.  ")) << names;
+  // The join's key of the other table equals orders.customer_id: left out.
+  EXPECT_EQ(names.find("\ncustomer_id:"), names.rfind("\ncustomer_id:")) << names;
+  const std::string import_line =
+      " --sqlite " + (dir / "shop.db") + " --join " + join + " " + (dir / "drafted.names") + "\n";
+  EXPECT_NE(draft.err.find(import_line), std::string::npos) << draft.err;
+
+  ProcessResult import =
+      Brackwen({"--batch", "--sqlite", dir / "shop.db", "--join", join, dir / "drafted.names"});
+  ASSERT_EQ(import.status, 0) << import.err;
+  EXPECT_TRUE(import.err.ends_with("Finished!\n400 records/cases written to drafted.data\n"))
+      << import.err;
+  EXPECT_EQ(import.err.find("Error"), std::string::npos) << import.err;
+
+  // The names file is the user's work from now on.
+  dir.Write("drafted.names", "edited\n");
+  ProcessResult again = Brackwen(draft_args);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_TRUE(again.err.ends_with("Names File\n" + (dir / "drafted.names") +
+                                  " already exists.\nAdd --overwrite to replace it.\n"))
+      << again.err;
+  EXPECT_EQ(dir.Read("drafted.names"), "edited\n");
+  std::vector<std::string> overwrite = draft_args;
+  overwrite.insert(overwrite.begin(), "--overwrite");
+  ASSERT_EQ(Brackwen(overwrite).status, 0);
+  EXPECT_EQ(dir.Read("drafted.names"), names);
+
+  // What is missing or wrong is said before anything is read.
+  ProcessResult no_table =
+      Brackwen({"--batch", "--draft-names", "--sqlite", dir / "shop.db", dir / "x.names"});
+  EXPECT_EQ(no_table.status, 1);
+  EXPECT_EQ(no_table.err,
+            "Unattended Run\nNo table given.\nName it (or several, apart by commas) before the "
+            "names file, or give --sql FILE.\n");
+  ProcessResult wrong = Brackwen({"--batch", "--draft-names", "--sqlite", dir / "shop.db",
+                                  "--target", "stat", "orderz,customers", dir / "x.names"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_TRUE(wrong.err.ends_with(
+      "Command Line\nno table `orderz' in the data source (did you mean `orders'?)\n"))
+      << wrong.err;
+  EXPECT_FALSE(dir.Exists("x.names"));
+}
+
+TEST_F(ExampleShop, PreviewShowsTheFirstRecordsAndChecksEveryRow) {
+  const std::string join = "customers.customer_id=orders.customer_id";
+  dir.Write("shop.data", "old\n");
+  ProcessResult r = Import({"--preview", "2", "--join", join});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "1,2023-02-07,362.11,Abbott\\, Tom,Lichfield,retail,?,paid.\n"
+            "2,2023-03-16,319.72,Zeller & Sons Ltd\\.,Wells,?,?,shipped.\n");
+  EXPECT_TRUE(
+      r.err.ends_with("Preview\n400 records/cases read, the first 2 shown on standard "
+                      "output.\nNo data file was written.\n"))
+      << r.err;
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"shop.data", "shop.db", "shop.names"}));
+  EXPECT_EQ(dir.Read("shop.data"), "old\n");
+
+  // Bad values past the first records and past the error limit: the summary covers them all,
+  // and nothing asks whether to go on.
+  std::string names = dir.Read("shop.names");
+  names.replace(names.find("retail, trade, online"), 21, "retail, trade");
+  dir.Write("shop.names", names);
+  ProcessResult bad = Import({"--preview", "--join", join});
+  EXPECT_EQ(bad.status, 0) << bad.err;
+  EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 10);
+  EXPECT_EQ(bad.err.find("Do you wish to continue?"), std::string::npos) << bad.err;
+  EXPECT_TRUE(
+      bad.err.ends_with("No data file was written.\nImport Summary\n"
+                        "120 values did not fit their attributes:\n"
+                        "  `segment': 120, first in record 5\n"))
+      << bad.err;
+  EXPECT_EQ(dir.Read("shop.data"), "old\n");
+}
+
 TEST_F(ExampleShop, UnattendedRunNamesEveryMissingAnswerAtOnce) {
   dir.Write("shop.names",
             "status.\n"

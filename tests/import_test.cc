@@ -144,6 +144,40 @@ TEST_P(ImportTest, UnansweredJoinNamesTheOption) {
       << r.err;
 }
 
+// From the tables to a data file: the draft, a preview with it and the import find no bad
+// value, and the preview touches no data file.
+TEST_P(ImportTest, DraftThenPreviewThenImport) {
+  const std::string join = "visits.case_id=cases.id";
+  ProcessResult draft = Import(
+      {"--draft-names", "--join", join, "--target", "outcome", "cases,visits", Path("drafted")});
+  ASSERT_EQ(draft.status, 0) << draft.err;
+  const std::string names = Read("drafted.names");
+  EXPECT_TRUE(names.starts_with("outcome.  ")) << names;
+  for (const char* line : {"\nage:      continuous.  ", "\noutcome:  good, bad, ugly.  ",
+                           "\nweight:   continuous.  ", "\n|   --join visits.case_id=cases.id\n"}) {
+    EXPECT_NE(names.find(line), std::string::npos) << line << " in\n" << names;
+  }
+  // The values of `note' in the order the join gives them, escaped.
+  EXPECT_TRUE(names.find("\nnote:     first\\, early, a.b\\:c\\|d.  ") != std::string::npos ||
+              names.find("\nnote:     a.b\\:c\\|d, first\\, early.  ") != std::string::npos)
+      << names;
+
+  ProcessResult preview = Import({"--preview", "2", "--join", join, Path("drafted.names")});
+  ASSERT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(std::count(preview.out.begin(), preview.out.end(), '\n'), 2) << preview.out;
+  EXPECT_EQ(preview.err.find("Error"), std::string::npos) << preview.err;
+  EXPECT_TRUE(
+      preview.err.ends_with("Preview\n4 records/cases read, the first 2 shown on "
+                            "standard output.\nNo data file was written.\n"))
+      << preview.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("drafted.data")));
+
+  ProcessResult import = Import({"--join", join, Path("drafted.names")});
+  ASSERT_EQ(import.status, 0) << import.err;
+  EXPECT_EQ(import.err.find("Error"), std::string::npos) << import.err;
+  EXPECT_EQ(SortedLines(Read("drafted.data")).size(), 4u);
+}
+
 BRACKWEN_ALL_DATABASES(ImportTest);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/draft_names.h"
 #include "app/run_import.h"
 #include "diag/fatal.h"
 #include "diag/report.h"
@@ -30,16 +31,25 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
   return true;
 }
 
-int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance) {
+int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance,
+                   const RunSettings& settings) {
   RunState run(ui);
   try {
+    // The file holds the statement as the editor's field would: the same layout rules apply.
+    std::optional<std::string> statement;
+    if (in_advance.sql_text) statement = DisplayToStatement(*in_advance.sql_text);
+    if (options.draft_names) {
+      RunDraftNames(run, options, statement, settings.program);
+      return 0;
+    }
     ImportRequest request{.data_source = options.DataSource(),
                           .check_only = options.check,
                           .dry_run = options.dry_run,
                           .maps = options.maps,
-                          .joins = options.joins};
-    // The file holds the statement as the editor's field would: the same layout rules apply.
-    if (in_advance.sql_text) request.statement = DisplayToStatement(*in_advance.sql_text);
+                          .joins = options.joins,
+                          .statement = statement,
+                          .preview = options.preview,
+                          .offer_preview = settings.offer_preview};
     ImportResult result = RunImport(run, request);
     if (options.check) {
       std::fputs(DescribeAttributes(result.attributes).c_str(), stdout);

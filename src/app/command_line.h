@@ -14,11 +14,19 @@ namespace brackwen {
 // reason in `error`, when the --sql file cannot be read.
 bool AnswersFromOptions(const Options& options, Answers& answers, std::string& error);
 
-// Runs one import (or --check, or --dry-run) through `ui`, prints what --check and --dry-run
-// print to standard output, and returns the exit status: 0 after success, 1 after any failure,
-// refusal or cancellation, 2 for names in --map or --join that do not exist. Heap exhaustion
-// anywhere becomes error 8. `in_advance` holds the statement that --sql gave, if any.
-int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance = {});
+// How the executable runs the command line.
+struct RunSettings {
+  std::string program = "brackwen";  // the executable as the user can call it, in messages
+  bool offer_preview = false;        // ask before an import whether to preview it first
+};
+
+// Runs one import (or --check, --dry-run, --preview, or --draft-names) through `ui`, prints what
+// --check, --dry-run and --preview print to standard output, and returns the exit status: 0
+// after success, 1 after any failure, refusal or cancellation, 2 for names in --map, --join or
+// --target that do not exist. Heap exhaustion anywhere becomes error 8. `in_advance` holds the
+// statement that --sql gave, if any.
+int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance = {},
+                   const RunSettings& settings = {});
 
 }  // namespace brackwen
 

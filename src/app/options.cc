@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 namespace brackwen {
@@ -13,10 +16,16 @@ bool SplitAt(std::string_view text, char separator, std::string& left, std::stri
   return true;
 }
 
-// The options so far, and how many of them named a data source.
+bool IsDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The options so far, how many of them named a data source, and the arguments that are no
+// option, in their order.
 struct Parsed {
   Options options;
   int sources = 0;
+  std::vector<std::string> operands;
 };
 
 bool TakeMap(Parsed& parsed, const std::string& value, std::string& error) {
@@ -26,6 +35,22 @@ bool TakeMap(Parsed& parsed, const std::string& value, std::string& error) {
     return false;
   }
   parsed.options.maps.push_back(answer);
+  return true;
+}
+
+// --preview [N]: N from 0 on; no number (an empty value) means PREVIEW_RECORDS.
+bool TakePreview(Parsed& parsed, const std::string& value, std::string& error) {
+  long records = PREVIEW_RECORDS;
+  if (!value.empty()) {
+    errno = 0;
+    char* end = nullptr;
+    records = std::strtol(value.c_str(), &end, 10);
+    if (!IsDigits(value) || *end != '\0' || errno == ERANGE) {
+      error = "--preview takes the number of records to show, not `" + value + "'";
+      return false;
+    }
+  }
+  parsed.options.preview = records;
   return true;
 }
 
@@ -53,6 +78,9 @@ struct OptionSpec {
   bool (*take)(Parsed& parsed, const std::string& value, std::string& error);
   // The left side of its usage line, when not the name and the value.
   std::string_view label = {};
+  // The value may be left out: it is then given as "--opt=VALUE", or is the next argument when
+  // that is a number (--preview [N]).
+  bool optional_value = false;
 };
 
 // Every option, in the order --help lists them.
@@ -97,6 +125,21 @@ const OptionSpec OPTIONS[] = {
        p.options.sql_file = v;
        return true;
      }},
+    {"--preview", "", "N",
+     "write the first N records (10 without N) to standard\n"
+     "output instead of the data file, and check every row",
+     TakePreview, "--preview [N]", /*optional_value=*/true},
+    {"--draft-names", "", "",
+     "write NAMES_FILE from the columns of the TABLEs named\n"
+     "before it (apart by commas), or of the --sql statement",
+     [](Parsed& p, const std::string&, std::string&) { return p.options.draft_names = true; }},
+    {"--target", "", "COLUMN",
+     "with --draft-names: the column (or TABLE.COLUMN) of the\n"
+     "target attribute, instead of the last column",
+     [](Parsed& p, const std::string& v, std::string&) {
+       p.options.target = v;
+       return true;
+     }},
     {"--help", "-h", "", "",
      [](Parsed& p, const std::string&, std::string&) { return p.options.help = true; },
      "--help, --version"},
@@ -137,6 +180,10 @@ const OptionSpec* FindOption(std::string_view arg, int argc, const char* const* 
   for (const OptionSpec& option : OPTIONS) {
     if (arg == option.name || (!option.alias.empty() && arg == option.alias)) {
       if (option.value.empty()) return &option;
+      if (option.optional_value) {
+        if (next + 1 < argc && IsDigits(argv[next + 1])) value = argv[++next];
+        return &option;
+      }
       if (next + 1 >= argc) {
         error = std::string(option.name) + " needs a value";
         return nullptr;
@@ -151,6 +198,62 @@ const OptionSpec* FindOption(std::string_view arg, int argc, const char* const* 
     }
   }
   return nullptr;
+}
+
+// The operands of an import: at most the names file. Options that only a draft takes are
+// refused, and so are the kinds of run that --preview cannot go with.
+bool TakeImportOperands(Parsed& parsed, std::string& error) {
+  Options& options = parsed.options;
+  if (parsed.operands.size() > 1) {
+    error = "only one names file can be given";
+    return false;
+  }
+  if (!parsed.operands.empty()) options.names_file = parsed.operands[0];
+  if (options.target) {
+    error = "--target goes only with --draft-names";
+  } else if (options.preview && (options.check || options.dry_run)) {
+    error = std::string("--preview runs the statement, which ") +
+            (options.check ? "--check" : "--dry-run") + " does not";
+  }
+  return error.empty();
+}
+
+// The operands of --draft-names: [TABLE[,TABLE...]] NAMES_FILE. The options of an import that
+// have no use in a draft are refused rather than left unheeded.
+bool TakeDraftOperands(Parsed& parsed, std::string& error) {
+  Options& options = parsed.options;
+  const std::vector<std::string>& operands = parsed.operands;
+  if (operands.empty()) {
+    error = "--draft-names needs the names file to write";
+  } else if (operands.size() > 2) {
+    error = "--draft-names takes the tables (apart by commas) and the names file, no more";
+  } else if (options.check || options.dry_run || options.preview || !options.maps.empty() ||
+             options.continue_after_errors) {
+    error =
+        "--draft-names writes a names file and imports nothing, so --check, --dry-run, "
+        "--preview, --map and --continue-after-errors cannot go with it";
+  }
+  if (!error.empty()) return false;
+  options.names_file = operands.back();
+  if (operands.size() == 2) {
+    std::string_view list = operands[0];
+    for (std::size_t start = 0;;) {
+      std::size_t end = std::min(list.find(',', start), list.size());
+      options.tables.emplace_back(list.substr(start, end - start));
+      if (options.tables.back().empty()) {
+        error = "--draft-names needs TABLE or TABLE,TABLE,..., not `" + operands[0] + "'";
+        return false;
+      }
+      if (end == list.size()) break;
+      start = end + 1;
+    }
+  }
+  if (options.sql_file && !options.tables.empty()) {
+    error = "--draft-names takes its columns from the tables or from --sql, not from both";
+  } else if (!options.joins.empty() && options.tables.size() < 2) {
+    error = "--join joins one table to another: --draft-names needs two tables or more for it";
+  }
+  return error.empty();
 }
 
 }  // namespace
@@ -176,11 +279,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + std::string(arg);
       return std::nullopt;
-    } else if (options.names_file) {
-      error = "only one names file can be given";
-      return std::nullopt;
     } else {
-      options.names_file = std::string(arg);
+      parsed.operands.emplace_back(arg);
     }
   }
   if (parsed.sources > 1) {
@@ -191,13 +291,17 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     error = "--sql runs its statement as it stands, so --map and --join cannot go with it";
     return std::nullopt;
   }
+  if (!(options.draft_names ? TakeDraftOperands(parsed, error) : TakeImportOperands(parsed, error)))
+    return std::nullopt;
   return options;
 }
 
 std::string UsageText(const char* program) {
   std::string text = std::string("Usage: ") + program + " [OPTIONS] [NAMES_FILE]\n" +
+                     "   or: " + program +
+                     " --draft-names [OPTIONS] [TABLE[,TABLE...]] NAMES_FILE\n"
                      "Imports the rows of an ODBC data source into the data file beside "
-                     "NAMES_FILE.\n\n";
+                     "NAMES_FILE,\nor drafts NAMES_FILE from the columns of tables.\n\n";
   for (const OptionSpec& option : OPTIONS) {
     if (option.help) text += UsageLine(option);
   }

@@ -16,6 +16,13 @@ inline constexpr const char* NO_NAMES_FILE_TEXT =
     "No names file given.\nName it on the command line.";
 inline constexpr const char* NO_DATA_SOURCE_TEXT =
     "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.";
+// What an unattended --draft-names says when neither a table nor --sql names the columns.
+inline constexpr const char* NO_TABLE_TEXT =
+    "No table given.\nName it (or several, apart by commas) before the names file, or give "
+    "--sql FILE.";
+// The records that --preview shows when it is given no number, and that an interactive run
+// offers to show before the import.
+inline constexpr long PREVIEW_RECORDS = 10;
 
 struct Options {
   bool help = false;
@@ -32,6 +39,13 @@ struct Options {
   std::vector<JoinAnswer> joins;
   std::optional<std::string> sql_file;  // "-" for standard input
   std::optional<std::string> names_file;
+  // --preview [N]: the first N records to standard output instead of the data file.
+  std::optional<long> preview;
+  // --draft-names: write names_file from the columns of `tables` (or of the --sql statement);
+  // --target names the column of the target attribute.
+  bool draft_names = false;
+  std::vector<std::string> tables;
+  std::optional<std::string> target;
 
   // The data source that --connect, --dsn or --sqlite names, if any.
   std::optional<DataSourceChoice> DataSource() const;

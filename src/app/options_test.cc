@@ -39,6 +39,29 @@ TEST(ParseOptions, ReadsEveryOption) {
   EXPECT_FALSE(Parse({}, error)->DataSource());
 }
 
+TEST(ParseOptions, PreviewAndDraft) {
+  std::string error;
+  // The number is optional: a following argument that is not one is the names file.
+  EXPECT_EQ(Parse({"--preview", "shop.names"}, error)->preview, PREVIEW_RECORDS);
+  EXPECT_EQ(Parse({"--preview", "shop.names"}, error)->names_file, "shop.names");
+  EXPECT_EQ(Parse({"--preview", "3", "shop.names"}, error)->preview, 3);
+  EXPECT_EQ(Parse({"shop.names", "--preview=0"}, error)->preview, 0);
+  EXPECT_FALSE(Parse({"shop.names"}, error)->preview);
+
+  auto draft =
+      Parse({"--draft-names", "--target", "orders.status", "orders,customers", "shop"}, error);
+  ASSERT_TRUE(draft) << error;
+  EXPECT_TRUE(draft->draft_names);
+  EXPECT_EQ(draft->tables, (std::vector<std::string>{"orders", "customers"}));
+  EXPECT_EQ(draft->target, "orders.status");
+  EXPECT_EQ(draft->names_file, "shop");
+  // Without tables: the --sql statement, or the table the user chooses.
+  draft = Parse({"--draft-names", "--sql", "q.sql", "shop.names"}, error);
+  ASSERT_TRUE(draft) << error;
+  EXPECT_TRUE(draft->tables.empty());
+  EXPECT_EQ(draft->sql_file, "q.sql");
+}
+
 TEST(ParseOptions, UsageErrors) {
   const struct {
     std::vector<const char*> args;
@@ -55,6 +78,24 @@ TEST(ParseOptions, UsageErrors) {
        "--sql runs its statement as it stands, so --map and --join cannot go with it"},
       {{"--join", "a.b=c.d", "--sql", "q.sql"},
        "--sql runs its statement as it stands, so --map and --join cannot go with it"},
+      {{"--preview", "-3", "a.names"}, "unknown option -3"},
+      {{"--preview=x", "a.names"}, "--preview takes the number of records to show, not `x'"},
+      {{"--preview", "--check", "a.names"}, "--preview runs the statement, which --check does not"},
+      {{"--dry-run", "--preview", "a.names"},
+       "--preview runs the statement, which --dry-run does not"},
+      {{"--target", "x", "a.names"}, "--target goes only with --draft-names"},
+      {{"--draft-names"}, "--draft-names needs the names file to write"},
+      {{"--draft-names", "a", "b", "c.names"},
+       "--draft-names takes the tables (apart by commas) and the names file, no more"},
+      {{"--draft-names", "--preview", "t", "c.names"},
+       "--draft-names writes a names file and imports nothing, so --check, --dry-run, "
+       "--preview, --map and --continue-after-errors cannot go with it"},
+      {{"--draft-names", "a,,b", "c.names"},
+       "--draft-names needs TABLE or TABLE,TABLE,..., not `a,,b'"},
+      {{"--draft-names", "--sql", "q.sql", "t", "c.names"},
+       "--draft-names takes its columns from the tables or from --sql, not from both"},
+      {{"--draft-names", "--join", "a.k=b.k", "a", "c.names"},
+       "--join joins one table to another: --draft-names needs two tables or more for it"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,11 +1,14 @@
 #include "app/run_import.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "app/options.h"
 #include "datasource/catalog.h"
 #include "datasource/connect.h"
+#include "datasource/connection_string.h"
 #include "datasource/odbc.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
@@ -13,6 +16,7 @@
 #include "diag/visible_text.h"
 #include "extract/data_file.h"
 #include "extract/extraction.h"
+#include "extract/preview_sink.h"
 #include "namesfile/reader.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -94,23 +98,6 @@ void CheckDataFileWritable(RunState& run) {
   if (int error = CheckReplaceable(run.CurrentFilePath)) CannotWriteDataFile(run, error);
 }
 
-// Connects to the data source that the options name, or else to the one the user chooses.
-void Connect(RunState& run, OdbcHandles& odbc, const std::optional<DataSourceChoice>& given) {
-  if (given) {
-    ConnectDataSource(run, odbc, *given);
-    return;
-  }
-  DataSourceChoice chosen = ChooseDataSource(run);
-  struct Wipe {
-    DataSourceChoice& choice;
-    ~Wipe() {
-      WipeSecret(choice.text);
-      WipeSecret(choice.password);
-    }
-  } wipe{chosen};
-  ConnectDataSource(run, odbc, chosen);
-}
-
 // The statement over the columns of the attributes: read from the catalog, given by the options
 // or matched by name, and asked for where neither decides.
 std::string ComposeStatement(RunState& run, const ImportRequest& request,
@@ -156,7 +143,54 @@ void Finish(RunState& run, const ExtractionResult& extracted) {
   }
 }
 
+// Shows the first `records` records on standard output and reads every other row of the result
+// without writing it, each checked as the import checks it, and tells what it found; `last`
+// when nothing follows it, so that every step shows done. The attributes' learnt "discrete"
+// values stay with the preview: the import starts afresh.
+void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records,
+             bool last) {
+  AttributeTable attributes = result.attributes;
+  run.PositionCount = 1;
+  SetStep(run, 3, true);
+  PreviewSink preview(run, stdout, records);
+  run.ReadOnPastErrorLimit = true;  // nothing is written: the summary is to cover every row
+  const ExtractionResult extracted =
+      RunExtraction(run, odbc, attributes, result.statement, preview);
+  run.ReadOnPastErrorLimit = false;
+  SetStep(run, last ? 4 : 3, true);  // the count of every row read
+  std::string text = std::to_string(extracted.records) + " records/cases read";
+  if (preview.shown() > 0) {
+    text += ", the first " + (preview.shown() == 1 ? "one" : std::to_string(preview.shown())) +
+            " shown on standard output";
+  }
+  run.ui.Tell(Subject{}, "Preview", text + ".\nNo data file was written.", Icon::kInformation);
+  if (!extracted.summary.empty()) {
+    run.ui.Tell(Subject{}, "Import Summary", extracted.summary, Icon::kWarning);
+  }
+}
+
 }  // namespace
+
+std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
+                                 const std::optional<DataSourceChoice>& given) {
+  if (given) {
+    ConnectDataSource(run, odbc, *given);
+    return RemovePasswords(ConnectionStringOf(*given));
+  }
+  DataSourceChoice chosen = ChooseDataSource(run);
+  struct Wipe {
+    DataSourceChoice& choice;
+    ~Wipe() {
+      WipeSecret(choice.text);
+      WipeSecret(choice.password);
+    }
+  } wipe{chosen};
+  ConnectDataSource(run, odbc, chosen);
+  std::string connection = ConnectionStringOf(chosen);
+  std::string without = RemovePasswords(connection);
+  WipeSecret(connection);
+  return without;
+}
 
 std::string NamesFileStem(const std::string& path) {
   std::string name = std::filesystem::path(path).filename().string();
@@ -207,7 +241,7 @@ DataSourceChoice ChooseDataSource(RunState& run) {
 
 ImportResult RunImport(RunState& run, const ImportRequest& request) {
   ImportResult result;
-  const bool writes_data = !request.check_only && !request.dry_run;
+  const bool writes_data = !request.check_only && !request.dry_run && !request.preview;
   if (!request.check_only) SetStep(run, 0, true);
   if (!ChooseNamesFile(run)) throw FatalExit(1);
   CheckInterrupt(run.ui);
@@ -219,7 +253,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
 
   SetStep(run, 1, false);
   OdbcHandles odbc;
-  Connect(run, odbc, request.data_source);
+  ConnectGivenOrChosen(run, odbc, request.data_source);
   CheckInterrupt(run.ui);
 
   SetStep(run, 2, false);
@@ -228,6 +262,23 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   CheckInterrupt(run.ui);
   run.ui.QuestionsDone();
   if (request.dry_run) return result;
+  if (request.preview) {
+    Preview(run, odbc, result, *request.preview, /*last=*/true);
+    CloseDataSource(odbc);
+    run.ui.Close();
+    return result;
+  }
+  if (request.offer_preview &&
+      run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview",
+                      "Preview the first " + std::to_string(PREVIEW_RECORDS) + " records?",
+                      Icon::kNone)) {
+    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false);
+    if (!run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview", "Go on with the import?",
+                         Icon::kNone)) {
+      throw FatalExit(1);
+    }
+    run.ErrorCount = 0;  // the import reports its own errors
+  }
 
   run.PositionCount = 1;
   SetStep(run, 3, true);

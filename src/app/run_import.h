@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datasource/odbc.h"
 #include "diag/run_state.h"
 #include "namesfile/attribute_table.h"
 #include "query/given_names.h"
@@ -24,6 +25,12 @@ struct ImportRequest {
   std::vector<JoinAnswer> joins;
   // A statement to run as it stands (--sql): no column is mapped and no statement is built.
   std::optional<std::string> statement;
+  // Run the statement, but write its first records to standard output instead of the data
+  // file, which is not touched (--preview N).
+  std::optional<long> preview;
+  // Ask, before the extraction, whether to preview the first records (PREVIEW_RECORDS), and
+  // after such a preview whether to go on with the import.
+  bool offer_preview = false;
 };
 
 struct ImportResult {
@@ -44,6 +51,12 @@ bool ChooseNamesFile(RunState& run);
 // the run as a refused connection does (EndWithoutDataSource). The caller wipes the password
 // that the choice may hold (WipeSecret) once it is connected.
 DataSourceChoice ChooseDataSource(RunState& run);
+
+// Connects `odbc` to the data source `given`, or else to the one the user chooses
+// (ChooseDataSource); a password that the choice holds is wiped once it has been used. Returns
+// the connection string without its password.
+std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
+                                 const std::optional<DataSourceChoice>& given);
 
 // Runs the import. Returns on success (after the Ui was closed); every failure, refusal,
 // cancellation and interrupt throws FatalExit after its message. The data file is written under

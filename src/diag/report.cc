@@ -96,6 +96,13 @@ void ReportError(RunState& run, unsigned code, std::string_view name, std::strin
   run.ui.Tell(Subject{}, "Error", FormatError(run, code, name, value), Icon::kError);
   if (IsFatalError(code)) throw FatalExit(1);
   if (++run.ErrorCount == ERROR_LIMIT) {
+    if (run.ReadOnPastErrorLimit) {
+      run.ui.Tell(Subject{}, "Error Limit",
+                  "Error message limit reached.\nThe rest of the result is read all the same; "
+                  "the summary counts what did not fit.",
+                  Icon::kNone);
+      return;
+    }
     Subject subject{.topic = Topic::kErrorLimit};
     if (!run.ui.AskYesNo(subject, "Error Limit",
                          "Error message limit reached.\nDo you wish to continue?", Icon::kNone)) {

@@ -20,6 +20,9 @@ struct RunState {
   int CurrentStep = 0;          // 0 to 3 while the import runs, 4 when all rows are written
   long PositionCount = 1;       // line of the names file, or record of the data file
   int ErrorCount = 0;           // non-fatal errors reported so far
+  // A run that writes nothing (a preview) goes on past ERROR_LIMIT without asking: the further
+  // errors are only counted, for the summary.
+  bool ReadOnPastErrorLimit = false;
 };
 
 }  // namespace brackwen

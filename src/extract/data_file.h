@@ -14,17 +14,18 @@
 #include <string_view>
 
 #include "diag/run_state.h"
+#include "extract/record_sink.h"
 #include "platform/platform.h"
 
 namespace brackwen {
 
-class DataFileWriter {
+class DataFileWriter : public RecordSink {
  public:
   // Messages go to `run`, whose CurrentFilePath names the data file in them; `run` must outlive
   // this object.
   explicit DataFileWriter(RunState& run);
   // Removes the new file unless it was committed or kept.
-  ~DataFileWriter() = default;
+  ~DataFileWriter() override = default;
   DataFileWriter(const DataFileWriter&) = delete;
   DataFileWriter& operator=(const DataFileWriter&) = delete;
 
@@ -35,7 +36,7 @@ class DataFileWriter {
   // Adds one complete line, its line feed included. Lines reach the file in large blocks; a
   // write that fails shows the system's reason and throws FatalExit, and the file then still
   // ends with a complete line.
-  void Write(std::string_view line);
+  void Write(std::string_view line) override;
 
   // Writes the rest, makes the file durable and puts it in the place of the data file (of a
   // symbolic link itself, never of its target). Fails as Write does.

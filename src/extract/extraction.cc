@@ -141,7 +141,7 @@ std::string SummaryText(const AttributeTable& table, const ValueTally& tally) {
 // field checked against its attribute; notes in `tally` what did not fit. The statement is
 // freed on return, before anything closes the data source.
 void WriteRows(RunState& run, const OdbcHandles& odbc, AttributeTable& table,
-               const std::string& statement, DataFileWriter& data_file, ValueTally& tally) {
+               const std::string& statement, RecordSink& data_file, ValueTally& tally) {
   std::string line;
   line.reserve(LINE_INITIAL_SIZE);
   auto field = std::make_unique<FieldBuffer>();
@@ -204,7 +204,7 @@ void WriteRows(RunState& run, const OdbcHandles& odbc, AttributeTable& table,
 }  // namespace
 
 ExtractionResult RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
-                               const std::string& statement, DataFileWriter& data_file) {
+                               const std::string& statement, RecordSink& data_file) {
   ValueTally tally(table.AttributeCount());
   WriteRows(run, odbc, table, statement, data_file, tally);
   return {.records = std::max(run.PositionCount - 1, 0L), .summary = SummaryText(table, tally)};

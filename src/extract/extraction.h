@@ -17,13 +17,13 @@ struct ExtractionResult {
   std::string summary;  // the values that did not fit or were cut; empty when there were none
 };
 
-// Executes `statement` on the connected data source and writes one line to the open `data_file`
-// per row, every field checked against its attribute. Ends the run (FatalExit) on any ODBC or
-// write failure and on an interrupt, which is looked for before every row; the caller then
-// decides what becomes of the lines written (KeepPartial). The caller also commits the data
-// file when every row is written, and closes the data source.
+// Executes `statement` on the connected data source and writes one line to `data_file` (the
+// open data file, or a preview) per row, every field checked against its attribute. Ends the run
+// (FatalExit) on any ODBC or write failure and on an interrupt, which is looked for before every
+// row; the caller then decides what becomes of the lines written (KeepPartial). The caller also
+// commits the data file when every row is written, and closes the data source.
 ExtractionResult RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,
-                               const std::string& statement, DataFileWriter& data_file);
+                               const std::string& statement, RecordSink& data_file);
 
 }  // namespace brackwen
 

@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
   brackwen::TerminalUi front(stdin, stderr,
                              brackwen::TerminalSettingsFromEnvironment(stderr, std::move(help)));
   return brackwen::CommandLineMain(argc, argv, front, !brackwen::IsTerminal(stdin),
-                                   /*show_replay=*/true);
+                                   /*show_replay=*/true, /*offer_preview=*/true);
 }

@@ -11,7 +11,8 @@
 
 namespace brackwen {
 
-int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay) {
+int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay,
+                    bool offer_preview) {
   std::string error;
   std::optional<Options> options = ParseOptions(argc, argv, error);
   const char* program = argc > 0 ? argv[0] : "brackwen";
@@ -48,6 +49,10 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     if (!missing.empty()) missing += "\n";
     missing += NO_DATA_SOURCE_TEXT;
   }
+  if (batch && options->draft_names && options->tables.empty() && !options->sql_file) {
+    if (!missing.empty()) missing += "\n";
+    missing += NO_TABLE_TEXT;
+  }
   if (!missing.empty()) {
     front.Tell(Subject{}, "Unattended Run", missing, Icon::kError);
     return 1;
@@ -57,10 +62,12 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   AnsweringUi ui(std::move(answers), front, batch);
   // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.
   InterruptGuard interrupts;
-  int status = RunCommandLine(*options, ui, in_advance);
-  if (show_replay && !batch && !options->check && !options->dry_run) {
-    // Called by name, the program is found through PATH again; by a path, it is made absolute.
-    std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;
+  // Called by name, the program is found through PATH again; by a path, it is made absolute.
+  const std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;
+  int status = RunCommandLine(*options, ui, in_advance,
+                              {.program = self, .offer_preview = offer_preview && !batch});
+  if (show_replay && !batch && !options->check && !options->dry_run && !options->preview &&
+      !options->draft_names) {
     ShowReplay(ui, *options, in_advance, ui.given(), self, start_directory,
                /*after_failure=*/status != 0);
   }

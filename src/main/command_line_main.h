@@ -11,8 +11,10 @@ namespace brackwen {
 // says whether there is anyone at `front` to ask. With `show_replay`, an import that someone
 // answered ends by showing the command line that repeats it unattended, and one that failed
 // after answers were given by the command line that repeats it with those answers (ShowReplay).
+// With `offer_preview`, an import that someone answers offers a preview before it runs.
 // Interrupts end the run in order while it lasts (InterruptGuard).
-int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay = false);
+int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay = false,
+                    bool offer_preview = false);
 
 }  // namespace brackwen
 

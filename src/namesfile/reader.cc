@@ -26,13 +26,6 @@ struct Reader {
   std::string text;  // the name read last
 };
 
-// The closing clause: "a" or "A", then "ttributes ", and "cluded" at the end, as in
-// "attributes excluded" or "Attributes included".
-bool IsClause(std::string_view name) {
-  return name.size() >= 17 && (name[0] == 'a' || name[0] == 'A') &&
-         name.substr(1, 10) == "ttributes " && name.ends_with("cluded");
-}
-
 // The number after "discrete", read like atoi: leading white space, an optional sign, the digits
 // up to the first other character, 0 when there are none. A number too large for an int comes
 // back as more than kMaxDiscrete, never wrapped around.
@@ -161,7 +154,7 @@ void ReadNamesFile(RunState& run, std::string_view content, AttributeTable& tabl
       ReportError(run, ERR_COLON_EXPECTED, r.text);
       delimiter = ':';
     }
-    if (IsClause(r.text)) {
+    if (IsClauseName(r.text)) {
       ReadClause(r);
       break;
     }
@@ -213,6 +206,11 @@ std::string DescribeAttributes(const AttributeTable& table) {
     out += '\n';
   }
   return out;
+}
+
+bool IsClauseName(std::string_view name) {
+  return name.size() >= 17 && (name[0] == 'a' || name[0] == 'A') &&
+         name.substr(1, 10) == "ttributes " && name.ends_with("cluded");
 }
 
 }  // namespace brackwen

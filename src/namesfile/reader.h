@@ -16,6 +16,10 @@ namespace brackwen {
 void ReadNamesFile(RunState& run, std::string_view content, AttributeTable& table,
                    int current_year);
 
+// Whether a definition of the attribute `name` is the closing clause instead: "a" or "A", then
+// "ttributes ", and "cluded" at the end, as in "attributes excluded" or "Attributes included".
+bool IsClauseName(std::string_view name);
+
 // A short summary of the table for `--check`: the count, the target, each attribute's type.
 std::string DescribeAttributes(const AttributeTable& table);
 

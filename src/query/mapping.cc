@@ -62,16 +62,25 @@ int AskColumn(RunState& run, const Catalog& catalog, const std::vector<int>& Can
   }
 }
 
-int ChooseColumn(RunState& run, const Catalog& catalog, int main_table, const std::string& name) {
-  std::vector<int> CandidateList;
+int MatchColumn(const Catalog& catalog, int main_table, std::string_view name) {
+  int matches = 0;
   int choice = 0;
   for (int j = 1; j <= catalog.ColumnCount(); ++j) {
     if (!NamesMatch(catalog.ColumnName[j], name)) continue;
-    CandidateList.push_back(j);
+    ++matches;
     if (choice == 0 || catalog.ColumnTable[j] == main_table) choice = j;
   }
-  if (CandidateList.size() == 1) return choice;
-  if (CandidateList.size() > 1 && catalog.ColumnTable[choice] == main_table) return choice;
+  if (matches == 1) return choice;
+  if (matches > 1 && catalog.ColumnTable[choice] == main_table) return choice;
+  return 0;
+}
+
+int ChooseColumn(RunState& run, const Catalog& catalog, int main_table, const std::string& name) {
+  if (int column = MatchColumn(catalog, main_table, name)) return column;
+  std::vector<int> CandidateList;
+  for (int j = 1; j <= catalog.ColumnCount(); ++j) {
+    if (NamesMatch(catalog.ColumnName[j], name)) CandidateList.push_back(j);
+  }
   if (CandidateList.empty()) {
     for (int j = 1; j <= catalog.ColumnCount(); ++j) CandidateList.push_back(j);
   }

@@ -37,9 +37,13 @@ bool NamesMatch(std::string_view column, std::string_view attribute);
 int AskColumn(RunState& run, const Catalog& catalog, const std::vector<int>& CandidateList,
               std::string_view SelectPrompt, std::string_view SelectTitle, Subject subject);
 
-// The column for the attribute `name`: its only match, or the last match in `main_table` when
-// there are several; otherwise the user chooses among the matches, or among every column when
-// nothing matches. `main_table` 0 prefers no table.
+// The column that the attribute `name` takes without a question: its only match, or the last
+// match in `main_table` when there are several. 0 when that does not decide. `main_table` 0
+// prefers no table.
+int MatchColumn(const Catalog& catalog, int main_table, std::string_view name);
+
+// The column for the attribute `name`: MatchColumn's; otherwise the user chooses among the
+// matches, or among every column when nothing matches. `main_table` 0 prefers no table.
 int ChooseColumn(RunState& run, const Catalog& catalog, int main_table, const std::string& name);
 
 // Gives every attribute a column, the target first, whose table becomes MainTable. An attribute

@@ -34,6 +34,9 @@ enum class Topic {
   kSeeStatement,    // "Would you like to see or\nedit the SQL statement?"
   kEditStatement,   // the statement editor
   kPassword,        // the password, after a connection refused for want of the right one
+  kPreview,         // "Preview the first 10 records?" before an interactive import, and
+                    // whether to go on with the import after the preview
+  kTable,           // the table whose columns a drafted names file describes
 };
 
 // One column offered in a list, as the catalog names it.

@@ -28,6 +28,7 @@ LAYERS = [
     ["diag"],
     ["namesfile", "datasource"],
     ["query", "extract"],
+    ["draft"],
     ["app"],
     ["frontend/unattended"],
     ["frontend/terminal", "frontend/desktop"],

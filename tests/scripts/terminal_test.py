@@ -190,6 +190,8 @@ class WholeImport(Fixture):
         pane.type("1")
         pane.wait_for("edit the SQL statement?")
         pane.type("n")
+        pane.wait_for("Preview the first 10 records?")
+        pane.type("")  # Enter alone: straight to the import
         self.assertEqual(pane.exit_status(), 0, pane.screen())
 
         screen = pane.screen()
@@ -324,6 +326,8 @@ class Prompts(Fixture):
         child.sendline("1")
         child.expect_exact("edit the SQL statement?")
         child.sendline("y")
+        child.expect_exact("Preview the first 10 records?")
+        child.sendline("")
         child.expect_exact("ODBC Error")
         child.expect_exact("Run It Again")
         self.assertEqual(self.finish(child), 1)
@@ -348,7 +352,7 @@ class Prompts(Fixture):
                                           f"{' '.join(self.ARGS)} 2>{log}"],
                               cwd=self.dir, env=self.env, timeout=30)
         self.addCleanup(child.close, force=True)
-        for answer in ("1", "", "1", "1", "n"):
+        for answer in ("1", "", "1", "1", "n", ""):
             time.sleep(0.3)
             child.sendline(answer)
         self.assertEqual(self.finish(child), 0, self.read(log))
@@ -370,8 +374,11 @@ class Editor(Fixture):
         child = self.spawn(self.ARGS, EDITOR=self.editor(script), VISUAL="")
         child.expect_exact("edit the SQL statement?")
         child.sendline("y")
+        child.expect_exact("Preview the first 10 records?")
+        asked = child.before.decode()
+        child.sendline("")
         status = self.finish(child)
-        return status, child.before.decode()
+        return status, asked + child.before.decode()
 
     def test_saved_edit_runs_and_replays(self):
         status, shown = self.run_with_editor(
@@ -395,6 +402,69 @@ class Editor(Fixture):
         self.assertIn("The editor ended with status 1: nothing was changed.", shown)
         self.assertIn(f"{ROWS} records/cases written to iris.data", shown)
         self.assertNotIn(" --sql ", self.replay_line(shown.replace("\r\n", "\n")))
+
+
+class Preview(Fixture):
+    ARGS = ["--map", "class=flowers.class", "--join", "measures.flower_id=flowers.id",
+            "data/iris.names"]
+
+    def test_preview_then_import_or_not(self):
+        for go_on in ("n", "y"):
+            with self.subTest(go_on=go_on):
+                child = self.spawn(["--sqlite", self.db, *self.ARGS], NO_COLOR="1")
+                child.expect_exact("edit the SQL statement?")
+                child.sendline("n")
+                child.expect_exact("Preview the first 10 records?")
+                child.sendline("y")
+                child.expect_exact("4.1,10.25,versicolor.\r\n4.2,10.5,setosa.\r\n")
+                child.expect_exact(f"{ROWS} records/cases read, the first 10 shown on "
+                                   "standard output.\r\nNo data file was written.")
+                # Ten records and no more.
+                self.assertEqual(child.before.count(b"versicolor.\r\n") +
+                                 child.before.count(b"setosa.\r\n"), 8, child.before)
+                self.assertFalse(os.path.exists(self.data_file))
+                child.expect_exact("Go on with the import?")
+                child.sendline(go_on)
+                status = self.finish(child)
+                shown = child.before.decode()
+                if go_on == "n":
+                    self.assertEqual(status, 1, shown)
+                    self.assertFalse(os.path.exists(self.data_file))
+                else:
+                    self.assertEqual(status, 0, shown)
+                    self.assertIn(f"{ROWS} records/cases written to iris.data", shown)
+                    self.assertEqual(self.read(self.data_file).count(b"\n"), ROWS)
+                    # The replay repeats the import, not the preview.
+                    self.assertNotIn("--preview", self.replay_line(shown.replace("\r\n", "\n")))
+
+
+class DraftNames(Fixture):
+    def test_asks_for_the_data_source_and_the_table(self):
+        child = self.spawn(["--draft-names", "data/drafted"], NO_COLOR="1")
+        child.expect_exact("Data source (q to cancel")
+        child.sendline("data/shop.db")
+        child.expect_exact("Table?\r\n  1  flowers\r\n  2  measures\r\n")
+        child.expect_exact("Number (1-2)")
+        child.sendline("1")
+        status = self.finish(child)
+        shown = child.before.decode().replace("\r\n", "\n")
+        self.assertEqual(status, 0, shown)
+        self.assertIn("Wrote data/drafted.names: 3 attributes, the target `class'.\n", shown)
+        names = self.read(os.path.join(self.data, "drafted.names")).decode()
+        self.assertTrue(names.startswith("class.  "), names)
+        self.assertIn("\nid:           continuous.  ", names)
+        self.assertIn("\nclass:        versicolor, setosa.  ", names)
+        # `class' is in the other table too: the import is told which one.
+        self.assertIn("\n|   --map class=flowers.class\n", names)
+        # The printed import runs with the draft and finds no bad value.
+        line = [l.strip() for l in shown.splitlines() if l.startswith("  " + BRACKWEN + " --sqlite")]
+        self.assertEqual(len(line), 1, shown)
+        result = subprocess.run(line[0] + " --batch", shell=True, cwd=self.dir, env=self.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("Error", result.stderr)
+        self.assertEqual(self.read(os.path.join(self.data, "drafted.data")).count(b"\n"), ROWS)
 
 
 class Password(Fixture):
@@ -449,6 +519,8 @@ class Password(Fixture):
         child.expect_exact("[y/N, ? for help] ")
         child.sendline("n")
         child.expect_exact("n\r\n")  # the echo is back for the next answer
+        child.expect_exact("Preview the first 10 records?")
+        child.sendline("")
         status = self.finish(child)
         shown = child.before.decode()
         self.assertEqual(status, 0, shown)

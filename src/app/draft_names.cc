@@ -1,0 +1,140 @@
+#include "app/draft_names.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/replay.h"
+#include "app/run_import.h"
+#include "datasource/catalog.h"
+#include "datasource/connection_string.h"
+#include "datasource/odbc.h"
+#include "diag/fatal.h"
+#include "diag/interrupt.h"
+#include "diag/shell_quote.h"
+#include "diag/visible_text.h"
+#include "draft/draft.h"
+#include "platform/platform.h"
+
+namespace brackwen {
+namespace {
+
+void SetStep(RunState& run, int step, long records) {
+  run.CurrentStep = step;
+  run.ui.ShowProgress(step, records, true);
+}
+
+[[noreturn]] void CannotWrite(RunState& run, const std::string& path, int error) {
+  run.ui.Tell(
+      Subject{}, "Error",
+      "Cannot write the names file " + VisibleText(path) + "\n" + SystemErrorText(error) + "\n",
+      Icon::kError);
+  throw FatalExit(1);
+}
+
+// An existing names file holds the user's work: it is replaced only with --overwrite.
+void RefuseToReplace(RunState& run, const std::string& path, bool overwrite) {
+  std::error_code error;
+  if (overwrite || std::filesystem::symlink_status(path, error).type() ==
+                       std::filesystem::file_type::not_found) {
+    return;
+  }
+  run.ui.Tell(Subject{}, "Names File",
+              VisibleText(path) + " already exists.\nAdd --overwrite to replace it.", Icon::kError);
+  throw FatalExit(1);
+}
+
+// The table whose columns the user wants as attributes, from the catalog's list.
+std::string ChooseTable(RunState& run, const Catalog& catalog) {
+  std::vector<std::string> lines;
+  for (int t = 1; t <= catalog.TableCount(); ++t)
+    lines.push_back(VisibleText(catalog.TableList[t]));
+  const Subject subject{.topic = Topic::kTable};
+  run.ui.Tell(subject, "User Input Needed",
+              "Choose the table whose columns the names file describes", Icon::kNone);
+  for (;;) {
+    Choice choice = run.ui.ChooseItem(subject, "Table?", lines);
+    if (choice.kind == Choice::kCancelled) throw FatalExit(1);
+    if (choice.kind == Choice::kChosen && choice.index < lines.size()) {
+      return catalog.TableList[choice.index + 1];
+    }
+    run.ui.Tell(Subject{}, "Selection Problem", "No selection made -- please try again",
+                Icon::kNone);
+  }
+}
+
+// Writes `text` as the names file `path`, whole or not at all.
+void WriteNamesFile(RunState& run, const std::string& path, const std::string& text,
+                    bool overwrite) {
+  ReplacementFile file;
+  std::size_t written = 0;
+  if (int error = file.Create(path)) CannotWrite(run, path, error);
+  if (int error = file.Write(text.data(), text.size(), written)) CannotWrite(run, path, error);
+  RefuseToReplace(run, path, overwrite);  // one may have come while the rows were read
+  if (int error = file.MoveTo(path, /*durable=*/true)) CannotWrite(run, path, error);
+}
+
+}  // namespace
+
+void RunDraftNames(RunState& run, const Options& options,
+                   const std::optional<std::string>& statement, const std::string& program) {
+  std::string path = *options.names_file;
+  if (!path.ends_with(".names")) path += ".names";
+  run.FileStem = NamesFileStem(path);
+  run.CurrentFilePath = path;
+  SetStep(run, 0, 0);
+  RefuseToReplace(run, path, options.overwrite);
+  if (int error = CheckReplaceable(path)) CannotWrite(run, path, error);
+  CheckInterrupt(run.ui);
+
+  SetStep(run, 1, 0);
+  OdbcHandles odbc;
+  const std::string connection = ConnectGivenOrChosen(run, odbc, options.DataSource());
+  CheckInterrupt(run.ui);
+
+  SetStep(run, 2, 0);
+  DraftRequest request{.tables = options.tables,
+                       .joins = options.joins,
+                       .statement = statement,
+                       .target = options.target};
+  Catalog catalog;
+  if (!statement) {
+    ReadCatalog(run, odbc, catalog);
+    if (request.tables.empty()) request.tables.push_back(ChooseTable(run, catalog));
+  }
+  CheckInterrupt(run.ui);
+
+  SetStep(run, 3, 0);
+  const Draft draft = DraftNames(run, odbc, statement ? nullptr : &catalog, request);
+  WriteNamesFile(run, path, DraftText(draft), options.overwrite);
+  CloseDataSource(odbc);
+  run.CurrentStep = 4;
+  run.ui.ShowProgress(4, draft.rows, true);
+
+  ReplaySource import{.program = program,
+                      .names_file = path,
+                      .connection = connection,
+                      .answers = {.maps = draft.maps, .joins = draft.joins},
+                      .sql_file = options.sql_file,
+                      .unattended = false,
+                      .overwrite = false};
+  const std::size_t count = draft.attributes.size();
+  std::string text = "Wrote " + path + ": " + std::to_string(count) +
+                     (count == 1 ? " attribute" : " attributes") + ", the target `" +
+                     draft.attributes[draft.target].name + "'.\n" +
+                     "Check it, edit it where its comments call for it, and import with it:\n  " +
+                     ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " +
+                     BuildReplayCommand(import).line + "\n";
+  if (draft.tables_alone) {
+    text +=
+        "The tables were read each alone: the import also needs a --join for each table "
+        "but " +
+        draft.attributes[draft.target].table + " (or it asks for the keys).\n";
+  }
+  if (options.DataSource() && HasPassword(ConnectionStringOf(*options.DataSource()))) {
+    text += "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
+  }
+  run.ui.Tell(Subject{}, "Names File Drafted", VisibleLines(text), Icon::kInformation);
+  run.ui.Close();
+}
+
+}  // namespace brackwen

@@ -1,0 +1,190 @@
+#include "draft/column_profile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "draft/names_text.h"
+#include "extract/number_text.h"
+#include "namesfile/datetime.h"
+
+namespace brackwen {
+namespace {
+
+// Minutes at or above this are not a timestamp the import takes.
+constexpr int TIMESTAMP_MINUTES_LIMIT = 1000000000;
+
+bool IsWholeNumber(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string Rows(long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
+
+std::string Distinct(std::size_t count, long rows) {
+  return std::to_string(count) + (count == 1 ? " distinct value in " : " distinct values in ") +
+         Rows(rows);
+}
+
+// The list of the distinct values, written as NamesFileWord writes them, or nothing when one of
+// them cannot be written so. Numbers go in the order of their values, other values in the
+// order of their first appearance, but never with "[ordered]" at the front.
+std::optional<std::vector<std::string>> ListOf(const ColumnProfile& profile, bool numbers) {
+  std::vector<std::string> values = profile.distinct;
+  for (const std::string& value : values) {
+    if (!NamesFileWord(value)) return std::nullopt;
+  }
+  if (numbers) {
+    std::stable_sort(values.begin(), values.end(), [](const std::string& a, const std::string& b) {
+      return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr);
+    });
+  }
+  auto plain = std::find_if(values.begin(), values.end(),
+                            [](const std::string& v) { return !v.starts_with("[ordered]"); });
+  if (plain == values.end()) return std::nullopt;
+  std::rotate(values.begin(), plain, plain + 1);
+  return values;
+}
+
+DraftedType Typed(DraftedType::Kind kind, std::string why) {
+  DraftedType type;
+  type.kind = kind;
+  type.why = std::move(why);
+  return type;
+}
+
+}  // namespace
+
+void AddValue(ColumnProfile& p, std::string_view value, bool null) {
+  ++p.rows;
+  if (null || value.empty() || value == "?" || value == "N/A") return;
+  ++p.known;
+  // The import turns line breaks into spaces before it checks a value.
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    p.scratch_.assign(value);
+    std::replace(p.scratch_.begin(), p.scratch_.end(), '\r', ' ');
+    std::replace(p.scratch_.begin(), p.scratch_.end(), '\n', ' ');
+    value = p.scratch_;
+  }
+  // A check that one value failed is not made again.
+  if (p.all_numbers) {
+    p.all_numbers = IsNumberText(value);
+    p.all_whole = p.all_numbers && p.all_whole && IsWholeNumber(value);
+  }
+  if (p.all_dated) {
+    p.all_dated = DateDayNumber(value.substr(0, 10)) >= 1;
+    p.all_dates = p.all_dated && p.all_dates && value.size() == 10;
+  }
+  if (p.all_timed) {
+    p.all_timed = TimeOfDaySeconds(value.size() == 19 ? value.substr(11) : value) >= 0;
+    p.all_times = p.all_timed && p.all_times && value.size() == 8;
+  }
+  if (p.all_timestamps) {
+    p.stamp_.assign(value);  // TimestampMinutes may change a blank of it
+    p.all_timestamps =
+        TimestampMinutes(p.stamp_.data(), p.stamp_.size(), p.origin_day) < TIMESTAMP_MINUTES_LIMIT;
+  }
+  if (!p.many_distinct() &&
+      std::find(p.distinct.begin(), p.distinct.end(), value) == p.distinct.end()) {
+    p.distinct.emplace_back(value);
+  }
+}
+
+DraftedType DraftType(ColumnKind kind, std::string_view sql_type, const ColumnProfile& p,
+                      const std::optional<DistinctCount>& count) {
+  const std::string sql = "SQL type " + std::string(sql_type);
+  const std::string none = p.known == 0 ? ", no value in " + Rows(p.rows) : "";
+  // The SQL type decides when every value passes its check.
+  switch (kind) {
+    case ColumnKind::kNumber:
+      if (p.known == 0 ||
+          (p.all_numbers && !(p.all_whole && p.distinct.size() >= 2 && !p.many_distinct()))) {
+        return Typed(DraftedType::kContinuous, sql + none);
+      }
+      break;
+    case ColumnKind::kDate:
+      if (p.all_dated) return Typed(DraftedType::kDate, sql + none);
+      break;
+    case ColumnKind::kTime:
+      if (p.all_timed) return Typed(DraftedType::kTime, sql + none);
+      break;
+    case ColumnKind::kTimestamp:
+      if (p.all_timestamps) return Typed(DraftedType::kTimestamp, sql + none);
+      if (p.all_dated) {
+        return Typed(DraftedType::kDate,
+                     sql + ", not every value YYYY-MM-DD HH:MM:SS: the date alone");
+      }
+      break;
+    default:
+      break;
+  }
+  if (p.known == 0) return Typed(DraftedType::kIgnore, "no value in " + Rows(p.rows));
+
+  const std::string every = " (" + sql + ")";
+  const bool few = p.distinct.size() >= 2 && !p.many_distinct();
+  if (p.all_numbers) {
+    if (p.all_whole && few) {
+      DraftedType type = Typed(DraftedType::kList, Distinct(p.distinct.size(), p.rows));
+      type.values = *ListOf(p, true);  // numbers: never a blank or "[ordered]"
+      return type;
+    }
+    return Typed(DraftedType::kContinuous, "every value a number" + every);
+  }
+  if (p.all_timestamps) return Typed(DraftedType::kTimestamp, "every value a timestamp" + every);
+  if (p.all_dates) return Typed(DraftedType::kDate, "every value a date" + every);
+  if (p.all_times) return Typed(DraftedType::kTime, "every value a time" + every);
+  if (p.distinct.size() == 1) {
+    return Typed(DraftedType::kIgnore, "the same value in " + Rows(p.known));
+  }
+  if (few) {
+    if (std::optional<std::vector<std::string>> values = ListOf(p, false)) {
+      DraftedType type = Typed(DraftedType::kList, Distinct(p.distinct.size(), p.rows));
+      type.values = std::move(*values);
+      return type;
+    }
+    DraftedType type = Typed(DraftedType::kDiscrete, Distinct(p.distinct.size(), p.rows) +
+                                                         ", not every one of which a list "
+                                                         "can hold as it is");
+    type.discrete_limit = p.distinct.size();
+    return type;
+  }
+  if (!count) {
+    DraftedType type = Typed(DraftedType::kIgnore, "more than " + std::to_string(LIST_LIMIT) +
+                                                       " distinct values in " + Rows(p.rows));
+    type.needs_count = true;
+    return type;
+  }
+  if (count->distinct == count->values) {
+    return Typed(DraftedType::kLabel, "all " + std::to_string(count->values) + " values different");
+  }
+  return Typed(DraftedType::kIgnore, Distinct(count->distinct, p.rows));
+}
+
+std::string TypeText(const DraftedType& type) {
+  switch (type.kind) {
+    case DraftedType::kContinuous:
+      return "continuous";
+    case DraftedType::kDate:
+      return "date";
+    case DraftedType::kTime:
+      return "time";
+    case DraftedType::kTimestamp:
+      return "timestamp";
+    case DraftedType::kDiscrete:
+      return "discrete " + std::to_string(type.discrete_limit);
+    case DraftedType::kLabel:
+      return "label";
+    case DraftedType::kIgnore:
+      return "ignore";
+    case DraftedType::kList:
+      break;
+  }
+  std::string text;
+  for (const std::string& value : type.values) {
+    if (!text.empty()) text += ", ";
+    text += NamesFileWord(value).value_or(value);
+  }
+  return text;
+}
+
+}  // namespace brackwen

@@ -1,0 +1,35 @@
+// The records of a preview: the first few go to a stream (standard output), the rest only count.
+#ifndef BRACKWEN_EXTRACT_PREVIEW_SINK_H_
+#define BRACKWEN_EXTRACT_PREVIEW_SINK_H_
+
+#include <cstdio>
+#include <string_view>
+
+#include "diag/run_state.h"
+#include "extract/record_sink.h"
+
+namespace brackwen {
+
+class PreviewSink : public RecordSink {
+ public:
+  // Writes the first `shown` lines to `out`, each at once, so that they keep their place among
+  // the messages of a terminal. `run` and `out` must outlive this object.
+  PreviewSink(RunState& run, std::FILE* out, long shown) : run_(run), out_(out), limit_(shown) {}
+
+  // Writes the line while fewer than `shown` were written, and otherwise drops it. A write that
+  // fails shows the system's reason and throws FatalExit.
+  void Write(std::string_view line) override;
+
+  // The lines written to the stream.
+  long shown() const { return shown_; }
+
+ private:
+  RunState& run_;
+  std::FILE* out_;
+  long limit_;
+  long shown_ = 0;
+};
+
+}  // namespace brackwen
+
+#endif  // BRACKWEN_EXTRACT_PREVIEW_SINK_H_
