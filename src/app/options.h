@@ -17,6 +17,10 @@ inline constexpr const char* NO_NAMES_FILE_TEXT =
 inline constexpr const char* NO_DATA_SOURCE_TEXT =
     "No data source given.\nAdd --sqlite FILE, --dsn NAME or --connect STRING.";
 
+// The sizes of the desktop window can be multiplied by a factor in this range (--scale).
+inline constexpr double MIN_SCALE = 0.5;
+inline constexpr double MAX_SCALE = 4;
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -32,6 +36,8 @@ struct Options {
   std::vector<JoinAnswer> joins;
   std::optional<std::string> sql_file;  // "-" for standard input
   std::optional<std::string> names_file;
+  // The size of the desktop window and its dialogs, as a factor (brackwen-gui only).
+  std::optional<double> scale;
 
   // The data source that --connect, --dsn or --sqlite names, if any.
   std::optional<DataSourceChoice> DataSource() const;

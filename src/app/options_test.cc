@@ -37,6 +37,9 @@ TEST(ParseOptions, ReadsEveryOption) {
   EXPECT_EQ(Parse({"--connect", "DSN=x;UID=u"}, error)->DataSource(),
             (DataSourceChoice{DataSourceChoice::kConnectionString, "DSN=x;UID=u"}));
   EXPECT_FALSE(Parse({}, error)->DataSource());
+  EXPECT_EQ(Parse({"--scale", "2"}, error)->scale, 2.0);
+  EXPECT_EQ(Parse({"--scale=0.5"}, error)->scale, 0.5);
+  EXPECT_FALSE(Parse({}, error)->scale);
 }
 
 TEST(ParseOptions, UsageErrors) {
@@ -55,6 +58,11 @@ TEST(ParseOptions, UsageErrors) {
        "--sql runs its statement as it stands, so --map and --join cannot go with it"},
       {{"--join", "a.b=c.d", "--sql", "q.sql"},
        "--sql runs its statement as it stands, so --map and --join cannot go with it"},
+      {{"--scale", "4.5"}, "--scale needs a number from 0.5 to 4, not `4.5'"},
+      {{"--scale", "0.4"}, "--scale needs a number from 0.5 to 4, not `0.4'"},
+      {{"--scale", "2x"}, "--scale needs a number from 0.5 to 4, not `2x'"},
+      {{"--scale="}, "--scale needs a number from 0.5 to 4, not `'"},
+      {{"--scale", "nan"}, "--scale needs a number from 0.5 to 4, not `nan'"},
   };
   for (const auto& c : cases) {
     std::string error;
