@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # bench/desktop.sh [ROWS]: what the window costs an import. The same unattended import of ROWS
 # rows (default 1000000) from SQLite, with the release builds of brackwen and of brackwen-gui
-# (its window on a private Xvfb server, repainting the count while the rows are written), each
-# BENCH_REPEAT times (default 3), alternating; prints the median wall time of each and the
-# difference. Not a test; CTest never runs it.
+# (its window on a private Xvfb server, repainting the count while the rows are written, its
+# event loop turning on a thread of its own), each BENCH_REPEAT times (default 5), alternating;
+# prints the median wall time and the median processor time (user + system) of each, and the
+# differences. On a busy machine the processor time is the steadier figure. Not a test; CTest
+# never runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 rows=${1:-1000000}
-repeat=${BENCH_REPEAT:-3}
+repeat=${BENCH_REPEAT:-5}
 
 echo "building the release build in build-bench-gui ..." >&2
-bash scripts/build.sh build-bench-gui -DCMAKE_BUILD_TYPE=Release -DBRACKWEN_DESKTOP=ON >/dev/null
+cmake -S . -B build-bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRACKWEN_DESKTOP=ON >/dev/null
+cmake --build build-bench-gui --target brackwen brackwen-gui >/dev/null
 brackwen=$root/build-bench-gui/brackwen
 gui=$root/build-bench-gui/brackwen-gui
 
@@ -73,24 +76,30 @@ FROM n;
 SQL
 
 cd "$work"
-run() {  # program; prints the wall time in seconds
+run() {  # program; prints the wall time and the processor time in seconds
   rm -f bench.data
-  /usr/bin/time -f "%e" -o time "$1" --batch --overwrite --sqlite bench.db bench.names \
+  /usr/bin/time -f "%e %U %S" -o time "$1" --batch --overwrite --sqlite bench.db bench.names \
     2>log || { cat log >&2; exit 1; }
   lines=$(wc -l <bench.data)
   [ "$lines" -eq "$rows" ] || { echo "$1: $lines lines written, $rows expected" >&2; exit 1; }
-  tail -n 1 time
+  tail -n 1 time | awk '{ printf "%s %.2f\n", $1, $2 + $3 }'
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+percent() { awk -v t="$1" -v w="$2" 'BEGIN { printf "%+.1f", (w - t) / t * 100 }'; }
 
 terminal=()
 window=()
 for ((k = 0; k < repeat; k++)); do
   terminal+=("$(run "$brackwen")")
   window+=("$(run "$gui")")
-  echo "run $((k + 1)): brackwen ${terminal[k]} s, brackwen-gui ${window[k]} s" >&2
+  echo "run $((k + 1)): brackwen ${terminal[k]% *} s (processor ${terminal[k]#* } s)," \
+    "brackwen-gui ${window[k]% *} s (processor ${window[k]#* } s)" >&2
 done
-t=$(printf '%s\n' "${terminal[@]}" | median)
-w=$(printf '%s\n' "${window[@]}" | median)
-printf "%s rows from SQLite, median of %s: brackwen %.2f s, brackwen-gui %.2f s (%+.1f %%)\n" \
-  "$rows" "$repeat" "$t" "$w" "$(awk -v t="$t" -v w="$w" 'BEGIN { print (w - t) / t * 100 }')"
+term_wall=$(printf '%s\n' "${terminal[@]}" | cut -d' ' -f1 | median)
+term_cpu=$(printf '%s\n' "${terminal[@]}" | cut -d' ' -f2 | median)
+gui_wall=$(printf '%s\n' "${window[@]}" | cut -d' ' -f1 | median)
+gui_cpu=$(printf '%s\n' "${window[@]}" | cut -d' ' -f2 | median)
+printf "%s rows from SQLite, median of %s: wall brackwen %.2f s, brackwen-gui %.2f s (%s %%);" \
+  "$rows" "$repeat" "$term_wall" "$gui_wall" "$(percent "$term_wall" "$gui_wall")"
+printf " processor brackwen %.2f s, brackwen-gui %.2f s (%s %%)\n" \
+  "$term_cpu" "$gui_cpu" "$(percent "$term_cpu" "$gui_cpu")"

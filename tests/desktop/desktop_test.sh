@@ -451,6 +451,53 @@ case_stop_long_import() {
     "the files"
 }
 
+# While a slow query runs, before its first row, the window still repaints (unmapped and mapped
+# again, as a minimised window is restored), its Help button opens the help document at once,
+# and its close box asks whether to stop; Yes ends the run as an interrupted one, the data file
+# as it was.
+case_slow_query() {
+  start_x
+  mkdir -p "$work/data" "$work/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+  chmod +x "$work/bin/xdg-open"
+  export PATH="$work/bin:$PATH"
+  sqlite3 "$work/data/empty.db" "CREATE TABLE unused (x)"
+  # One row, after some seconds of counting.
+  printf '%s\n' 'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000000)' \
+    "SELECT count(*), 'a' FROM n" >"$work/slow.sql"
+  printf 'class.\nn: continuous.\nclass: a, b.\n' >"$work/data/slow.names"
+  printf 'old\n' >"$work/data/slow.data"
+  start_gui "$work/data" --overwrite --sqlite empty.db --sql "$work/slow.sql" slow.names
+  local main i
+  main=$(window "$TITLE")
+  for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
+    shot "$main" "$work/query.png"
+    [ "$(darkest "$work/query.png" $STEP_X $((STEP_Y + 72)) $STEP_W 24)" = $BLUE ] && break
+    sleep 0.1
+  done
+  xdotool windowunmap --sync "$main"
+  xdotool windowmap --sync "$main"
+  sleep 0.3
+  shot "$main" "$work/mapped.png"
+  xdotool mousemove --window "$main" 360 15 click 1
+  for ((i = 0; i < 30; i++)); do
+    [ -s "$work/opened" ] && break
+    sleep 0.1
+  done
+  expect_colour heading "$work/mapped.png" "${HEADING[@]}" $RED 32
+  expect_steps "$work/mapped.png" BLACK BLACK BLACK BLUE
+  expect_equal "$(cat "$work/opened" 2>/dev/null)" "$(dirname "$GUI")/Brackwen.html" \
+    "the document given to the opener during the query"
+
+  # The question comes only before "Finished!": so all of the above happened during the query.
+  "$TOOL" close "$main"
+  keys Brackwen y --closes
+  wait_exit
+  expect_equal "$status" 1 "exit status after Yes"
+  expect_equal "$(cat "$work/data/slow.data")" old "the data file"
+  grep -q "Import interrupted" "$work/err" || fail "no word of the interrupt"
+}
+
 # A run that has reached "Finished!" is a success, also when its window is closed then.
 case_finished_then_closed() {
   start_x
@@ -490,7 +537,7 @@ case_column_list() {
   grep -q 'maximum size' <<<"$hints" && fail "the list has a maximum size: $hints"
   xdotool windowsize --sync "$list" 900 500
   xdotool windowfocus --sync "$list"
-  # name_013 and name_130 to name_139 are left; the second of them is name_130.
+  # name_130 to name_139 are left (case aside); the second of them is name_131.
   xdotool type --delay 40 'NAME_13'
   xdotool key --delay 60 Down Down
   # OK, where it is after the resize: at the bottom left.
@@ -500,7 +547,7 @@ case_column_list() {
   keys 'Finished!' Return --closes
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
-  expect_equal "$(cat "$work/data/wide.data")" '130.5,red.' "the data file"
+  expect_equal "$(cat "$work/data/wide.data")" '131.5,red.' "the data file"
 }
 
 # The window at --scale 2 (and at the desktop's Xft.dpi of 192): twice the size, each text where

@@ -200,18 +200,19 @@ geometry() {
     /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
 }
 
-# Window $1 is centred over window $2 (within $3 pixels), as far as the screen allows: $1 lies
-# within the screen.
+# Window $1 (described as $what) is centred over window $2, within 2 pixels, as far as the
+# screen (1024 x 768) allows: where centring would take it past an edge, it lies at that edge.
+# The X server puts a window without a window manager's frame one pixel inside its position.
 expect_centred_over() {
   local what=$1 x y w h ox oy ow oh
   read -r x y w h <<<"$(geometry "$2")"
   read -r ox oy ow oh <<<"$(geometry "$3")"
   local dx=$(((2 * x + w) - (2 * ox + ow))) dy=$(((2 * y + h) - (2 * oy + oh)))
-  if [ "$y" -gt 0 ] && [ $((y + h)) -lt 768 ]; then
-    [ "${dy#-}" -le 2 ] || fail "$what is not centred over the main window: $x $y $w $h over $ox $oy $ow $oh"
-  fi
-  [ "${dx#-}" -le 2 ] || [ "$x" -eq 0 ] ||
-    fail "$what is not centred over the main window: $x $y $w $h over $ox $oy $ow $oh"
+  local where="$x $y $w $h over $ox $oy $ow $oh"
+  [ "${dy#-}" -le 2 ] || [ "$y" -le 1 ] || [ $((y + h)) -ge 767 ] ||
+    fail "$what is not centred over the main window: $where"
+  [ "${dx#-}" -le 2 ] || [ "$x" -le 1 ] || [ $((x + w)) -ge 1023 ] ||
+    fail "$what is not centred over the main window: $where"
 }
 
 # The smallest box around the text pixels (darker than light grey) of the region W x H at X,Y

@@ -12,7 +12,7 @@ if(TARGET brackwen-gui)
   target_include_directories(desktop_test_tool PRIVATE ${FLTK_INCLUDE_DIR} ${X11_INCLUDE_DIR})
   target_link_libraries(desktop_test_tool PRIVATE ${FLTK_LIBRARY} ${X11_LIBRARIES})
   foreach(case start_and_cancel data_file_refused closed_window terminated keyboard_import
-               data_source_dialog password help help_reasons unattended_import stop_long_import
+               data_source_dialog password help help_reasons unattended_import slow_query stop_long_import
                finished_then_closed column_list scale check_without_display)
     add_test(NAME desktop.${case}
       COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/desktop_test.sh ${case}
