@@ -535,6 +535,24 @@ case_column_list() {
   hints=$(xprop -id "$list" WM_NORMAL_HINTS)
   grep -q 'program specified minimum size' <<<"$hints" || fail "no minimum size: $hints"
   grep -q 'maximum size' <<<"$hints" && fail "the list has a maximum size: $hints"
+  # At its first size the lines are cut at the list's edge; the mouse on one shows it whole in a
+  # tooltip (a window without a title) that reaches beyond the list: its text ends in "_003".
+  local lx ly lw lh tip
+  read -r lx ly lw lh <<<"$(geometry "$list")"
+  xdotool mousemove --window "$list" 100 100
+  for ((n = 0; n < WAIT_SECONDS * 10; n++)); do
+    tip=$(xwininfo -root -tree | awk -v right=$((lx + lw)) '/\(has no name\): \(\)/ {
+        split($6, g, /[x+]/); w = g[1] + 0
+        if (w > 100 && g[3] + w > right) { print g[3], g[4], w, g[2]; exit } }')
+    [ -n "$tip" ] && break
+    sleep 0.1
+  done
+  [ -n "$tip" ] || fail "no tooltip with the whole line"
+  read -r tx ty tw th <<<"$tip"
+  import -window root "png:$work/tip.png"
+  local box
+  read -r -a box <<<"$(text_box "$work/tip.png" "$tx" "$ty" "$tw" "$th")"
+  [ "${box[2]}" -gt $((lx + lw)) ] || fail "the tooltip's text ends within the list: ${box[*]}"
   xdotool windowsize --sync "$list" 900 500
   xdotool windowfocus --sync "$list"
   # name_130 to name_139 are left (case aside); the second of them is name_131.
