@@ -4,8 +4,13 @@
 # (its window on a private Xvfb server, repainting the count while the rows are written, its
 # event loop turning on a thread of its own), each BENCH_REPEAT times (default 5), alternating;
 # prints the median wall time and the median processor time (user + system) of each, and the
-# differences. On a busy machine the processor time is the steadier figure. Not a test; CTest
-# never runs it.
+# differences. On a busy machine the processor time is the steadier figure. Each program also
+# imports the first 1000 rows alone, so that the cost of the rows can be told apart from that
+# of starting up (the window's toolkit, fonts and X connection); and brackwen runs once more
+# with an idle second thread (a preloaded library that starts one), which shows what being a
+# process of two threads costs the import apart from the window's own work: the C library's
+# locks, which SQLite and the driver manager take for every call, skip their atomic operations
+# only while a process has one thread. Not a test; CTest never runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -74,32 +79,64 @@ INSERT INTO bench SELECT i,
   CASE WHEN i % 11 = 0 THEN NULL ELSE i % 1000 END
 FROM n;
 SQL
+sqlite3 "$work/small.db" "ATTACH '$work/bench.db' AS b;
+  CREATE TABLE bench AS SELECT * FROM b.bench WHERE id <= 1000;"
+
+# A library that starts a thread that does nothing, for LD_PRELOAD.
+cat >"$work/idle.c" <<'C'
+#include <pthread.h>
+#include <unistd.h>
+static void* Idle(void* unused) { for (;;) pause(); return unused; }
+__attribute__((constructor)) static void StartIdle(void) {
+  pthread_t thread;
+  if (pthread_create(&thread, 0, Idle, 0) == 0) pthread_detach(thread);
+}
+C
+cc -shared -fPIC -O2 -o "$work/idle.so" "$work/idle.c" -lpthread
 
 cd "$work"
-run() {  # program; prints the wall time and the processor time in seconds
+run() {  # program, database, rows; prints the wall time and the processor time in seconds
   rm -f bench.data
-  /usr/bin/time -f "%e %U %S" -o time "$1" --batch --overwrite --sqlite bench.db bench.names \
+  /usr/bin/time -f "%e %U %S" -o time ${PRELOAD:+env LD_PRELOAD="$PRELOAD"} "$1" --batch --overwrite --sqlite "$2" bench.names \
     2>log || { cat log >&2; exit 1; }
   lines=$(wc -l <bench.data)
-  [ "$lines" -eq "$rows" ] || { echo "$1: $lines lines written, $rows expected" >&2; exit 1; }
+  [ "$lines" -eq "$3" ] || { echo "$1: $lines lines written, $3 expected" >&2; exit 1; }
   tail -n 1 time | awk '{ printf "%s %.2f\n", $1, $2 + $3 }'
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 percent() { awk -v t="$1" -v w="$2" 'BEGIN { printf "%+.1f", (w - t) / t * 100 }'; }
+# The median of field $1 ("1" wall, "2" processor) of the lines given.
+field() { cut -d' ' -f"$1" | median; }
 
-terminal=()
-window=()
+terminal=() window=() terminal_small=() window_small=() threaded=()
 for ((k = 0; k < repeat; k++)); do
-  terminal+=("$(run "$brackwen")")
-  window+=("$(run "$gui")")
+  terminal+=("$(run "$brackwen" bench.db "$rows")")
+  window+=("$(run "$gui" bench.db "$rows")")
+  threaded+=("$(PRELOAD=$work/idle.so run "$brackwen" bench.db "$rows")")
+  terminal_small+=("$(run "$brackwen" small.db 1000)")
+  window_small+=("$(run "$gui" small.db 1000)")
   echo "run $((k + 1)): brackwen ${terminal[k]% *} s (processor ${terminal[k]#* } s)," \
-    "brackwen-gui ${window[k]% *} s (processor ${window[k]#* } s)" >&2
+    "brackwen-gui ${window[k]% *} s (processor ${window[k]#* } s);" \
+    "brackwen with an idle thread ${threaded[k]% *} s (processor ${threaded[k]#* } s);" \
+    "1000 rows: processor ${terminal_small[k]#* } s, ${window_small[k]#* } s" >&2
 done
-term_wall=$(printf '%s\n' "${terminal[@]}" | cut -d' ' -f1 | median)
-term_cpu=$(printf '%s\n' "${terminal[@]}" | cut -d' ' -f2 | median)
-gui_wall=$(printf '%s\n' "${window[@]}" | cut -d' ' -f1 | median)
-gui_cpu=$(printf '%s\n' "${window[@]}" | cut -d' ' -f2 | median)
-printf "%s rows from SQLite, median of %s: wall brackwen %.2f s, brackwen-gui %.2f s (%s %%);" \
-  "$rows" "$repeat" "$term_wall" "$gui_wall" "$(percent "$term_wall" "$gui_wall")"
-printf " processor brackwen %.2f s, brackwen-gui %.2f s (%s %%)\n" \
+term_wall=$(printf '%s\n' "${terminal[@]}" | field 1)
+term_cpu=$(printf '%s\n' "${terminal[@]}" | field 2)
+gui_wall=$(printf '%s\n' "${window[@]}" | field 1)
+gui_cpu=$(printf '%s\n' "${window[@]}" | field 2)
+threaded_cpu=$(printf '%s\n' "${threaded[@]}" | field 2)
+term_start=$(printf '%s\n' "${terminal_small[@]}" | field 2)
+gui_start=$(printf '%s\n' "${window_small[@]}" | field 2)
+term_rows=$(awk -v a="$term_cpu" -v b="$term_start" 'BEGIN { printf "%.2f", a - b }')
+gui_rows=$(awk -v a="$gui_cpu" -v b="$gui_start" 'BEGIN { printf "%.2f", a - b }')
+echo "$rows rows from SQLite, median of $repeat:"
+printf "  wall time:      brackwen %.2f s, brackwen-gui %.2f s (%s %%)\n" \
+  "$term_wall" "$gui_wall" "$(percent "$term_wall" "$gui_wall")"
+printf "  processor time: brackwen %.2f s, brackwen-gui %.2f s (%s %%)\n" \
   "$term_cpu" "$gui_cpu" "$(percent "$term_cpu" "$gui_cpu")"
+printf "  processor time of brackwen with an idle second thread: %.2f s (%s %%)\n" \
+  "$threaded_cpu" "$(percent "$term_cpu" "$threaded_cpu")"
+printf "  of which starting up and 1000 rows: brackwen %.2f s, brackwen-gui %.2f s\n" \
+  "$term_start" "$gui_start"
+printf "  the rows alone: brackwen %.2f s, brackwen-gui %.2f s (%s %%)\n" \
+  "$term_rows" "$gui_rows" "$(percent "$term_rows" "$gui_rows")"
