@@ -161,6 +161,7 @@ INI
     mariadb_server="Driver={MariaDB Unicode};SERVER=127.0.0.1;PORT=$mariadb_port;UID=brackwen;PWD=$password"
     cat >"$dir/odbc/user.ini" <<INI
 [brackwen_pg]
+Description=Brackwen test database on PostgreSQL
 Driver=PostgreSQL ANSI
 Servername=127.0.0.1
 Port=$pg_port
@@ -173,6 +174,7 @@ INI
     cat >"$dir/odbc/odbc.ini" <<INI
 [brackwen_mariadb]
 Driver=MariaDB Unicode
+Description=Brackwen test database on MariaDB
 SERVER=127.0.0.1
 PORT=$mariadb_port
 DATABASE=brackwen

@@ -36,6 +36,13 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.substr(bad.err.find(':')),
             ": unknown option --nonsense\n\n" + bad.err.substr(bad.err.find("Usage: ")));
+  // The terminal program has no window to draw larger: the option is refused, never ignored.
+  ProcessResult scale = Brackwen({"--scale", "2", "--check", "x.names"});
+  EXPECT_EQ(scale.status, 2);
+  EXPECT_EQ(scale.err.substr(scale.err.find(':')),
+            ": --scale sizes the window of brackwen-gui; brackwen has none\n\n" +
+                scale.err.substr(scale.err.find("Usage: ")));
+  EXPECT_EQ(scale.out, "");
 }
 
 TEST(CommandLine, CheckSummarisesAGoodNamesFile) {

@@ -16,10 +16,14 @@ std::string HelpDocumentPath(std::string_view program_directory) {
   return JoinPath(program_directory, "Brackwen.html");
 }
 
+void TellHelpProblem(Ui& ui, std::string_view reason) {
+  std::string text = "Cannot find help file.\nPlease search for file Brackwen.html";
+  if (!reason.empty()) text += "\n" + std::string(reason);
+  ui.Tell(Subject{}, "Problem Opening Help", text, Icon::kNone);
+}
+
 void RunHelpCommand(Ui& ui, const std::string& document) {
-  if (ui.OpenDocument(document)) return;
-  ui.Tell(Subject{}, "Problem Opening Help",
-          "Cannot find help file.\nPlease search for file Brackwen.html", Icon::kNone);
+  if (!ui.OpenDocument(document)) TellHelpProblem(ui);
 }
 
 }  // namespace brackwen

@@ -18,8 +18,13 @@ std::string ProgramDirectoryOf(std::string_view path);
 // directory is unknown (empty).
 std::string HelpDocumentPath(std::string_view program_directory);
 
+// Tells the user that the help document could not be opened, in a box captioned "Problem Opening
+// Help". `reason`, when not empty, follows the usual text on a line of its own: why an opener
+// failed on a document that is there.
+void TellHelpProblem(Ui& ui, std::string_view reason = {});
+
 // Opens the help document `document` (HelpDocumentPath) through `ui`; when it cannot be opened,
-// tells the user so in a box captioned "Problem Opening Help". The import, if one is running,
+// tells the user so (TellHelpProblem). The import, if one is running,
 // goes on unchanged.
 void RunHelpCommand(Ui& ui, const std::string& document);
 

@@ -48,6 +48,10 @@ TEST(HelpCommand, ToldWhenTheDocumentCannotBeOpened) {
   EXPECT_EQ(ui.events[1].caption, "Problem Opening Help");
   EXPECT_EQ(ui.events[1].text, "Cannot find help file.\nPlease search for file Brackwen.html");
   EXPECT_EQ(ui.events[1].icon, Icon::kNone);
+  TellHelpProblem(ui, "The opener xdg-open ended with exit status 4.");
+  EXPECT_EQ(ui.events.back().text,
+            "Cannot find help file.\nPlease search for file Brackwen.html\n"
+            "The opener xdg-open ended with exit status 4.");
 }
 
 }  // namespace

@@ -66,6 +66,17 @@ bool TakeJoin(Parsed& parsed, const std::string& value, std::string& error) {
   return true;
 }
 
+bool TakeScale(Parsed& parsed, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const double scale = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !(scale >= MIN_SCALE && scale <= MAX_SCALE)) {
+    error = "--scale needs a number from 0.5 to 4, not `" + value + "'";
+    return false;
+  }
+  parsed.options.scale = scale;
+  return true;
+}
+
 // An option of the command line: how it is spelled, and what it does to the options.
 struct OptionSpec {
   std::string_view name;   // "--sqlite"
@@ -140,6 +151,10 @@ const OptionSpec OPTIONS[] = {
        p.options.target = v;
        return true;
      }},
+    {"--scale", "", "FACTOR",
+     "draw the window of brackwen-gui FACTOR times as large\n"
+     "(0.5 to 4; default: the desktop's Xft.dpi over 96)",
+     TakeScale},
     {"--help", "-h", "", "",
      [](Parsed& p, const std::string&, std::string&) { return p.options.help = true; },
      "--help, --version"},

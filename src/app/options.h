@@ -24,6 +24,10 @@ inline constexpr const char* NO_TABLE_TEXT =
 // offers to show before the import.
 inline constexpr long PREVIEW_RECORDS = 10;
 
+// The sizes of the desktop window can be multiplied by a factor in this range (--scale).
+inline constexpr double MIN_SCALE = 0.5;
+inline constexpr double MAX_SCALE = 4;
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -46,6 +50,8 @@ struct Options {
   bool draft_names = false;
   std::vector<std::string> tables;
   std::optional<std::string> target;
+  // The size of the desktop window and its dialogs, as a factor (brackwen-gui only).
+  std::optional<double> scale;
 
   // The data source that --connect, --dsn or --sqlite names, if any.
   std::optional<DataSourceChoice> DataSource() const;

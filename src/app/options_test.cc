@@ -37,6 +37,9 @@ TEST(ParseOptions, ReadsEveryOption) {
   EXPECT_EQ(Parse({"--connect", "DSN=x;UID=u"}, error)->DataSource(),
             (DataSourceChoice{DataSourceChoice::kConnectionString, "DSN=x;UID=u"}));
   EXPECT_FALSE(Parse({}, error)->DataSource());
+  EXPECT_EQ(Parse({"--scale", "2"}, error)->scale, 2.0);
+  EXPECT_EQ(Parse({"--scale=0.5"}, error)->scale, 0.5);
+  EXPECT_FALSE(Parse({}, error)->scale);
 }
 
 TEST(ParseOptions, PreviewAndDraft) {
@@ -96,6 +99,11 @@ TEST(ParseOptions, UsageErrors) {
        "--draft-names takes its columns from the tables or from --sql, not from both"},
       {{"--draft-names", "--join", "a.k=b.k", "a", "c.names"},
        "--join joins one table to another: --draft-names needs two tables or more for it"},
+      {{"--scale", "4.5"}, "--scale needs a number from 0.5 to 4, not `4.5'"},
+      {{"--scale", "0.4"}, "--scale needs a number from 0.5 to 4, not `0.4'"},
+      {{"--scale", "2x"}, "--scale needs a number from 0.5 to 4, not `2x'"},
+      {{"--scale="}, "--scale needs a number from 0.5 to 4, not `'"},
+      {{"--scale", "nan"}, "--scale needs a number from 0.5 to 4, not `nan'"},
   };
   for (const auto& c : cases) {
     std::string error;

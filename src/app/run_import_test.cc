@@ -68,14 +68,19 @@ TEST_P(ChoosingDataSource, ConnectsToTheChosenEntry) {
     ui.files.push_back(DatabaseName());
   } else {
     // scripts/test-env.sh registers brackwen_pg as a user DSN, brackwen_mariadb as a system one.
+    // Each with the description of its settings, read from the user's or the system's file.
     const DataSourceEntry expected = Driver() == "postgresql"
-                                         ? DataSourceEntry{"brackwen_pg", "PostgreSQL ANSI"}
-                                         : DataSourceEntry{"brackwen_mariadb", "MariaDB Unicode"};
+                                         ? DataSourceEntry{"brackwen_pg", "PostgreSQL ANSI",
+                                                           "Brackwen test database on PostgreSQL"}
+                                         : DataSourceEntry{"brackwen_mariadb", "MariaDB Unicode",
+                                                           "Brackwen test database on MariaDB"};
     std::vector<DataSourceEntry> known = ListDataSources();
     std::size_t index = 0;
     while (index < known.size() && known[index].name != expected.name) ++index;
     ASSERT_LT(index, known.size()) << expected.name << " is not registered (ODBCINI, ODBCSYSINI)";
     EXPECT_EQ(known[index].driver, expected.driver);
+    EXPECT_EQ(known[index].description, expected.description);
+    EXPECT_EQ(DataSourceLine(known[index]), expected.name + ": " + expected.description);
     ui.choices.push_back({Choice::kChosen, index});
   }
   ConnectDataSource(run, odbc, ChooseDataSource(run));

@@ -141,7 +141,13 @@ std::vector<DataSourceEntry> ListDataSources(std::string* failure) {
                                     driver, sizeof driver, &driver_length);
     if (rc == SQL_NO_DATA) break;
     if (!OdbcSucceeded(rc)) return failed(environment);
-    sources.push_back({reinterpret_cast<char*>(name), reinterpret_cast<char*>(driver)});
+    DataSourceEntry entry{reinterpret_cast<char*>(name), reinterpret_cast<char*>(driver), {}};
+    char description[1024];
+    if (sql::GetPrivateProfileString(entry.name, "Description", description, sizeof description) >
+        0) {
+      entry.description = description;
+    }
+    sources.push_back(std::move(entry));
     direction = SQL_FETCH_NEXT;
   }
   return sources;

@@ -35,11 +35,11 @@ void ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice&
 // Whether a failed connection's first diagnostic says that the password was missing or wrong.
 bool IsPasswordRefusal(std::string_view state, std::string_view message);
 
-// The user and system data sources that the driver manager knows, with their drivers, in the
-// driver manager's order (user first). When the driver manager fails, the list ends there and
-// `failure`, if given, says why: the driver manager's message and "(State XXXXX)", or "(no
-// details available)"; it is left empty when the list is whole. The import shows it before the
-// choice, which can still take a connection string.
+// The user and system data sources that the driver manager knows, with their drivers and the
+// descriptions that their settings give, in the driver manager's order (user first). When the
+// driver manager fails, the list ends there and `failure`, if given, says why: the driver manager's
+// message and "(State XXXXX)", or "(no details available)"; it is left empty when the list is
+// whole. The import shows it before the choice, which can still take a connection string.
 std::vector<DataSourceEntry> ListDataSources(std::string* failure = nullptr);
 
 }  // namespace brackwen

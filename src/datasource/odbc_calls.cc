@@ -1,5 +1,7 @@
 #include "datasource/odbc_calls.h"
 
+#include <odbcinst.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +199,19 @@ SQLRETURN DataSources(SQLHENV environment, SQLUSMALLINT direction, SQLCHAR* name
                   line.Output(Returned(name, static_cast<std::size_t>(name_size)));
                   line.Output(Returned(driver, static_cast<std::size_t>(driver_size)));
                 });
+}
+
+int GetPrivateProfileString(const std::string& section, const char* key, char* value, int size) {
+  if (size > 0) value[0] = '\0';
+  const int length = SQLGetPrivateProfileString(section.c_str(), key, "", value, size, "ODBC.INI");
+  if (OdbcTracing) [[unlikely]] {
+    // Its result is a length, not a return code.
+    const std::string line = "odbc: SQLGetPrivateProfileString(" + Quoted(section) + ", " +
+                             Quoted(key) + ", \"ODBC.INI\") = " + std::to_string(length) +
+                             (length > 0 ? " -> " + Quoted(value) : "") + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  return length;
 }
 
 SQLRETURN DriverConnect(SQLHDBC connection, const std::string& text, SQLCHAR* completed,

@@ -34,13 +34,21 @@ int main(int argc, char** argv) {
   }
   std::string why;
   if (!brackwen::DesktopUi::Reachable(why)) {
+    if (options->check) {
+      // Checking a names file needs no window either: as brackwen does without a terminal.
+      brackwen::PlainUi plain(stderr);
+      return brackwen::CommandLineMain(argc, argv, plain, /*batch=*/true);
+    }
     std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
     return 1;
   }
   brackwen::DesktopUi ui({.unattended = options->batch,
                           .linger_seconds = LingerSeconds(),
                           .help_path = brackwen::HelpDocumentPath(
-                              brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0])))});
+                              brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0]))),
+                          .scale = options->scale.value_or(0)});
   ui.Open();
-  return brackwen::CommandLineMain(argc, argv, ui, /*batch=*/false);
+  return ui.Run([&](brackwen::Ui& front) {
+    return brackwen::CommandLineMain(argc, argv, front, /*batch=*/false);
+  });
 }

@@ -3,12 +3,21 @@
 #include <cstdio>
 
 #include "app/help_command.h"
+#include "app/options.h"
 #include "frontend/terminal/terminal_ui.h"
 #include "main/command_line_main.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  std::string error;
+  std::optional<brackwen::Options> options = brackwen::ParseOptions(argc, argv, error);
+  if (options && options->scale && !options->help && !options->version) {
+    // An option is obeyed or refused: this program has no window to scale.
+    std::fprintf(stderr, "%s: --scale sizes the window of brackwen-gui; brackwen has none\n\n%s",
+                 argv[0], brackwen::UsageText(argv[0]).c_str());
+    return 2;
+  }
   std::string help =
       brackwen::HelpDocumentPath(brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0])));
   brackwen::TerminalUi front(stdin, stderr,

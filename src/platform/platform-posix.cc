@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -20,10 +21,12 @@ namespace {
 
 constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Written only by the signal handler (received) and by the main thread (acknowledged); the
-// difference is the number of interrupts not acted on.
-volatile sig_atomic_t g_received = 0;
-volatile sig_atomic_t g_acknowledged = 0;
+// Counted up by the signal handler and RequestInterrupt (received) and set by the thread that
+// acts on them (acknowledged); the difference is the number of interrupts not acted on. Lock-free
+// atomics, so that the handler may touch them and any thread may read them.
+std::atomic<int> g_received{0};
+std::atomic<int> g_acknowledged{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // What a forced end does; changed by the main thread with the interrupt signals blocked.
 char g_forced_text[256];
@@ -49,7 +52,7 @@ void OnInterrupt(int signal_number) {
   if (g_received != g_acknowledged) {
     ForcedExit(signal_number);
   } else {
-    g_received = g_received + 1;
+    ++g_received;
   }
   errno = saved_errno;
 }
@@ -201,7 +204,11 @@ void MakeUnbuffered(std::FILE* stream) {
   if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
 }
 
-void AcknowledgeInterrupt() { g_acknowledged = g_received; }
+void AcknowledgeInterrupt() { g_acknowledged = g_received.load(); }
+
+void RequestInterrupt() {
+  if (g_received == g_acknowledged) ++g_received;
+}
 
 bool WasInterrupted() { return g_received != 0; }
 

@@ -66,6 +66,10 @@ class InterruptGuard {
 bool InterruptRequested();
 // The run is ending because of the interrupts so far; a later one is a new request.
 void AcknowledgeInterrupt();
+// Notes an interrupt as the first Ctrl-C would, for a user who asked to stop in another way (the
+// close box of a window); none when one is already waiting to be acted on. Never ends the
+// process. Any thread may call it.
+void RequestInterrupt();
 // Whether any interrupt has come while the current guard lives.
 bool WasInterrupted();
 // Waits until the terminal behind `stream` has input to read, or an interrupt comes; true when

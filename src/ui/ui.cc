@@ -3,6 +3,7 @@
 namespace brackwen {
 
 std::string DataSourceLine(const DataSourceEntry& entry) {
+  if (!entry.description.empty()) return entry.name + ": " + entry.description;
   return entry.name + " (" + entry.driver + ")";
 }
 

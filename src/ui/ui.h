@@ -69,11 +69,13 @@ struct Choice {
 
 // A data source known to the driver manager.
 struct DataSourceEntry {
-  std::string name;    // the DSN
-  std::string driver;  // its driver's description
+  std::string name;         // the DSN
+  std::string driver;       // its driver, as the driver manager names it (a name or a file)
+  std::string description;  // what its settings say it is; empty when they say nothing
 };
 
-// The line that offers `entry` in a list: "name (driver)".
+// The line that offers `entry` in a list: "name: description", or "name (driver)" without a
+// description.
 std::string DataSourceLine(const DataSourceEntry& entry);
 
 // The data source as the user chose it. Only the data source layer turns it into a connection

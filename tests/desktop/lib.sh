@@ -193,3 +193,46 @@ expect_equal() {
 fingerprint() {
   (cd "$1" && find . -type f -printf '%p %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort)
 }
+
+# The place of window $1 on the screen: "X Y WIDTH HEIGHT" (its client area).
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# Window $1 (described as $what) is centred over window $2, within 2 pixels, as far as the
+# screen (1024 x 768) allows: where centring would take it past an edge, it lies at that edge.
+# The X server puts a window without a window manager's frame one pixel inside its position.
+expect_centred_over() {
+  local what=$1 x y w h ox oy ow oh
+  read -r x y w h <<<"$(geometry "$2")"
+  read -r ox oy ow oh <<<"$(geometry "$3")"
+  local dx=$(((2 * x + w) - (2 * ox + ow))) dy=$(((2 * y + h) - (2 * oy + oh)))
+  local where="$x $y $w $h over $ox $oy $ow $oh"
+  [ "${dy#-}" -le 2 ] || [ "$y" -le 1 ] || [ $((y + h)) -ge 767 ] ||
+    fail "$what is not centred over the main window: $where"
+  [ "${dx#-}" -le 2 ] || [ "$x" -le 1 ] || [ $((x + w)) -ge 1023 ] ||
+    fail "$what is not centred over the main window: $where"
+}
+
+# The smallest box around the text pixels (darker than light grey) of the region W x H at X,Y
+# of image $1, relative to the image: "LEFT TOP RIGHT BOTTOM"; "none" when there are none.
+text_box() {
+  convert "$1" -alpha off -crop "$4x$5+$2+$3" +repage -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3 \4 \5/p' |
+    awk -v ox="$2" -v oy="$3" '$3 + $4 + $5 < 600 {
+        if (n++ == 0 || $1 < l) l = $1; if (n == 1 || $1 > r) r = $1
+        if (n == 1 || $2 < t) t = $2; if (n == 1 || $2 > b) b = $2 }
+      END { if (n == 0) print "none"; else print l + ox, t + oy, r + ox, b + oy }'
+}
+
+# Waits until the program's standard error holds the text $1.
+wait_for_err() {
+  local i
+  for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
+    grep -qF -- "$1" "$work/err" && return 0
+    kill -0 "$gui_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -qF -- "$1" "$work/err" || fail "standard error does not say '$1'"
+}

@@ -13,6 +13,7 @@
 #include <FL/Fl_RGB_Image.H>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,15 @@ namespace brackwen::desktop {
 // Colours of the main window, as RGB.
 Fl_Color RgbColor(unsigned char r, unsigned char g, unsigned char b);
 
-// The client area of the main window; about 400 x 224 with a frame around it.
+// Every size of the front end (the layout of the main window, the fonts, the dialogs) is given
+// for scale 1 and multiplied by the factor set here before the first window is made.
+void SetScale(double scale);
+double Scale();
+// `pixels` at scale 1, at the scale set, rounded; never below 1 when `pixels` is not 0.
+int Px(int pixels);
+
+// The client area of the main window at scale 1; about 400 x 224 with a frame around it. It is
+// wider when its font needs the room for its longest texts.
 inline constexpr int MAIN_WIDTH = 392;
 inline constexpr int MAIN_HEIGHT = 190;
 inline constexpr int TEXT_FONT_SIZE = 14;
@@ -39,8 +48,10 @@ class MainWindow : public Fl_Double_Window {
   // next turn of the event loop or at Fl::flush().
   void SetProgress(int step, long records);
 
-  // The user closed the window (its close box). Escape does not close it.
+  // The user asked to close the window (its close box); it stays on screen until hidden.
+  // Escape does not close it.
   bool close_requested() const { return close_requested_; }
+  void ForgetCloseRequest() { close_requested_ = false; }
   // True once for every press of the Help button.
   bool TakeHelpRequest();
 
@@ -55,6 +66,7 @@ class MainWindow : public Fl_Double_Window {
   Fl_Pixmap small_icon_;
   Fl_RGB_Image icon_rgb_;
   Fl_RGB_Image small_icon_rgb_;
+  std::unique_ptr<Fl_Image> drawn_icon_;  // the icon at the scale set
   Fl_Button help_button_;
   int step_ = 0;
   long records_ = 0;
@@ -66,17 +78,21 @@ class MainWindow : public Fl_Double_Window {
 class ModalLoop {
  public:
   virtual ~ModalLoop() = default;
-  // Waits for events and handles them, then runs a pending Help command. Throws FatalExit(1)
-  // once the main window has been closed or an interrupt has come (CheckInterrupt).
+  // Waits for events and handles them (a fraction of a second at most), then what the window
+  // asked for: a pending Help command, the end of the run. Throws as CheckClosed does.
   virtual void Wait() = 0;
-  // Throws FatalExit(1) if the main window has been closed or an interrupt has come.
+  // Throws when the dialog must end without an answer: FatalExit(1) when a question of the run
+  // is cut short (the main window closed, an interrupt come), another exception of the front
+  // end's own for a box of the window's own.
   virtual void CheckClosed() = 0;
+  // The window that dialogs are placed over; null when there is none on screen.
+  virtual Fl_Window* Owner() = 0;
 };
 
-// Shows `dialog` (not modal for the toolkit: the main window keeps working) and turns `loop`
-// until `finished` is true, with the keyboard focus on `focus` if given; `after_event`, if
-// given, runs after every turn (it may open further windows). The dialog is hidden again however
-// this ends.
+// Shows `dialog` (not modal for the toolkit: the main window keeps working) centred over the
+// loop's Owner, and turns `loop` until `finished` is true, with the keyboard focus on `focus` if
+// given; `after_event`, if given, runs after every turn (it may open further windows). The
+// dialog is hidden again however this ends.
 void RunModal(ModalLoop& loop, Fl_Window& dialog, const bool& finished, Fl_Widget* focus = nullptr,
               const std::function<void()>& after_event = {});
 
@@ -90,7 +106,7 @@ class DialogButton : public Fl_Button {
 enum class BoxButtons { kOk, kYesNo };
 enum class BoxAnswer { kOk, kYes, kNo, kDismissed };
 
-// A message box centred on the screen: `caption` as its title, `icon` and `text`, and the
+// A message box: `caption` as its title, `icon` and `text`, and the
 // buttons. Return presses the focused button (Yes or OK at first); Y and N press Yes and No;
 // Escape and the close box give kDismissed.
 BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_view text, Icon icon,
@@ -101,8 +117,10 @@ BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_v
 std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view caption,
                                           std::string_view text);
 
-// The column list: `lines` in their order, none selected, single selection. OK or a
-// double-click confirms, Cancel, Escape or the close box cancel.
+// The column list: `lines` in their order, none selected, single selection, under a field that
+// narrows the list to the lines holding its text (LinesContaining) and selects the line that is
+// left alone. The dialog can be made larger, and a line wider than the list is shown whole in a
+// tooltip. OK, Return or a double-click confirms; Cancel, Escape or the close box cancel.
 Choice RunListDialog(ModalLoop& loop, std::string_view title,
                      const std::vector<std::string>& lines);
 
@@ -120,8 +138,10 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
                                               std::string_view default_extension,
                                               std::string& directory);
 
-// The data source dialog: the data sources the driver manager knows, a connection string field,
-// a password field whose text is not shown and a button that picks an SQLite file. A password
+// The data source dialog: the data sources the driver manager knows (or a line that says how to
+// add one when there is none), a connection string field, a password field whose text is not
+// shown and a button that picks an SQLite file. Once a data source or a file is chosen, OK has
+// the focus. A password
 // pasted into the connection string field, or typed there, moves to the password field at
 // once or when the field is left. The connection string with the password beside it, or nothing
 // on Cancel.

@@ -4,6 +4,7 @@
 #ifndef BRACKWEN_FRONTEND_DESKTOP_DESKTOP_UI_H_
 #define BRACKWEN_FRONTEND_DESKTOP_DESKTOP_UI_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,18 +13,24 @@
 namespace brackwen {
 
 struct DesktopSettings {
-  // Unattended (--batch): messages go to standard error instead of boxes that wait for OK, and
-  // the window is repainted at every step since no dialog will run the event loop.
+  // Unattended (--batch): messages go to standard error instead of boxes that wait for OK.
   bool unattended = false;
   // How long the finished window stays on screen after Close (for screenshots); 0: not at all.
   double linger_seconds = 0;
   // The help document that the Help button opens (HelpDocumentPath).
   std::string help_path;
+  // The factor for every size of the window and its dialogs (--scale); 0 for the desktop's own
+  // setting (Xft.dpi), or 1 when it has none.
+  double scale = 0;
 };
 
-// One per process, used on the thread that runs the import. Every question runs a nested event
-// loop in which the main window keeps painting and its Help button works. Closing the main
-// window cancels the import: the question that is open (or the next one) throws FatalExit(1).
+// One per process, made and used on the thread that shows the window. The import runs on a
+// thread of its own (Run) while this one handles the window's events, so the window repaints,
+// shows the count and answers its Help button however long the import works. The questions of
+// the import are carried out here, each in a nested event loop. Closing the main window while a
+// question is open cancels the import (the question throws FatalExit(1)); while the import
+// works it asks "Stop the import?", and Yes ends the run as an interrupt does (CheckInterrupt).
+// Once the import has reached "Finished!" it is a success however the window is closed.
 class DesktopUi : public Ui {
  public:
   explicit DesktopUi(DesktopSettings settings);
@@ -37,6 +44,11 @@ class DesktopUi : public Ui {
 
   // Shows the main window and returns once it is on screen and painted.
   void Open();
+
+  // Runs `run` (the import, given the Ui to ask) on a thread of its own and handles the window's
+  // events and the import's questions until it returns; gives what it returned. Once only,
+  // after Open.
+  int Run(std::function<int(Ui&)> run);
 
   bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                 Icon icon) override;
@@ -52,7 +64,8 @@ class DesktopUi : public Ui {
   // A box with a password field. Unattended, nothing is asked.
   std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
                                          std::string_view text) override;
-  // Opens `path` with xdg-open. False when the file is missing or the opener fails.
+  // Opens `path` with xdg-open, without waiting for it. False when the file is missing or the
+  // opener cannot be started; when it fails later, the user is told then.
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
   std::optional<DataSourceChoice> ChooseDataSource(

@@ -6,6 +6,7 @@
 #include <FL/Fl_Secret_Input.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Editor.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
@@ -16,35 +17,58 @@
 #include "frontend/desktop/desktop-fltk.h"
 #include "platform/platform.h"
 #include "ui/edit_field.h"
+#include "ui/list_search.h"
 
 namespace brackwen::desktop {
 namespace {
 
-// The list and editor dialogs: about the size of their templates (188 x 244 dialog units).
+// The list and editor dialogs at scale 1: about the size of their templates (188 x 244 dialog
+// units) when they open; they can be made larger.
 constexpr int DIALOG_WIDTH = 300;
 constexpr int DIALOG_HEIGHT = 400;
+constexpr int DIALOG_MIN_WIDTH = 240;
+constexpr int DIALOG_MIN_HEIGHT = 200;
 constexpr int DIALOG_MARGIN = 8;
 constexpr int BUTTON_WIDTH = 88;
 constexpr int BUTTON_HEIGHT = 28;
+constexpr int FIELD_HEIGHT = 28;
+constexpr int FIND_LABEL_WIDTH = 40;
 constexpr int OK_X = 40;
 constexpr int CANCEL_X = DIALOG_WIDTH - 40 - BUTTON_WIDTH;
 constexpr int BUTTON_Y = DIALOG_HEIGHT - DIALOG_MARGIN - BUTTON_HEIGHT;
 
 bool IsReturn(int key) { return key == FL_Enter || key == FL_KP_Enter; }
 
+// A key that types a character, as opposed to one that moves or commands.
+bool TypesText() {
+  if (Fl::event_state(FL_CTRL | FL_ALT | FL_META)) return false;
+  const unsigned char c = static_cast<unsigned char>(Fl::event_text()[0]);
+  return Fl::event_length() > 0 && c >= 0x20 && c != 0x7f;
+}
+
 // A single-selection list whose lines are shown as they stand ('@' starts no format) and that
 // leaves Return to the dialog's OK button. The arrow keys start at the first line when none is
-// selected, and every change of selection, by mouse or keyboard, reaches the callback.
+// selected, and every change of selection, by mouse or keyboard, reaches the callback. A line
+// too wide for the list shows whole in a tooltip; text typed into the list goes to the field
+// given by TypeInto.
 class ListBrowser : public Fl_Hold_Browser {
  public:
   ListBrowser(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {
     format_char(0);
     when(FL_WHEN_RELEASE_ALWAYS);
+    has_scrollbar(BOTH);
   }
+  void TypeInto(Fl_Widget* field) { type_into_ = field; }
+
   int handle(int event) override {
+    if (event == FL_MOVE || event == FL_ENTER) ShowWholeLine();
     if (event != FL_KEYBOARD) return Fl_Hold_Browser::handle(event);
     const int key = Fl::event_key();
     if (IsReturn(key)) return 0;
+    if (type_into_ && TypesText()) {
+      type_into_->take_focus();
+      return type_into_->handle(FL_KEYBOARD);
+    }
     const int before = value();
     int handled = 1;
     if (before == 0 && size() > 0 && (key == FL_Down || key == FL_Up)) {
@@ -59,12 +83,35 @@ class ListBrowser : public Fl_Hold_Browser {
   bool DoubleClicked() const {
     return Fl::event() == FL_RELEASE && Fl::event_clicks() > 0 && value() > 0;
   }
+
+ private:
+  // The tooltip of the line under the mouse: its whole text when it is wider than the list.
+  void ShowWholeLine() {
+    int X, Y, W, H;
+    bbox(X, Y, W, H);
+    void* item = find_item(Fl::event_y());
+    const int height = item ? item_height(item) : 0;
+    if (item == nullptr || height <= 0 || item_width(item) <= W) {
+      tip_.clear();
+      Fl_Tooltip::enter_area(this, X, Y, W, H, nullptr);
+      return;
+    }
+    const int top = Y + (Fl::event_y() - Y + position()) / height * height - position();
+    tip_ = item_text(item);
+    Fl_Tooltip::enter_area(this, X, top, W, height, tip_.c_str());
+  }
+
+  Fl_Widget* type_into_ = nullptr;
+  std::string tip_;
 };
 
 struct ListState {
   Choice::Kind outcome = Choice::kCancelled;
   bool finished = false;
   ListBrowser* list = nullptr;
+  Fl_Input* find = nullptr;
+  const std::vector<std::string>* lines = nullptr;
+  std::vector<std::size_t> shown;  // the positions in `lines` of the lines in the list
 };
 
 void ConfirmList(Fl_Widget*, void* data) {
@@ -78,6 +125,50 @@ void CancelList(Fl_Widget*, void* data) {
   state->outcome = Choice::kCancelled;
   state->finished = true;
 }
+
+// Fills the list with the lines that hold the text of the find field. The selected line stays
+// selected while it is shown; a line left alone is selected.
+void NarrowList(ListState& state) {
+  ListBrowser& list = *state.list;
+  const int selected = list.value();
+  const std::size_t kept = selected > 0 ? state.shown[selected - 1] : state.lines->size();
+  state.shown = LinesContaining(*state.lines, state.find->value());
+  list.clear();
+  int select = 0;
+  for (std::size_t i = 0; i < state.shown.size(); ++i) {
+    list.add((*state.lines)[state.shown[i]].c_str());
+    if (state.shown[i] == kept) select = static_cast<int>(i) + 1;
+  }
+  if (state.shown.size() == 1) select = 1;
+  if (select > 0) {
+    list.select(select);
+    list.middleline(select);
+  }
+}
+
+// The find field above the list: the keys that move in a list move in it.
+class FindField : public Fl_Input {
+ public:
+  FindField(int x, int y, int w, int h, const char* label, ListBrowser& list)
+      : Fl_Input(x, y, w, h, label), list_(list) {}
+  int handle(int event) override {
+    if (event == FL_KEYBOARD) {
+      switch (Fl::event_key()) {
+        case FL_Up:
+        case FL_Down:
+        case FL_Page_Up:
+        case FL_Page_Down:
+          return list_.handle(event);
+        default:
+          if (IsReturn(Fl::event_key())) return 0;  // to OK
+      }
+    }
+    return Fl_Input::handle(event);
+  }
+
+ private:
+  ListBrowser& list_;
+};
 
 // A text editor that keeps its content within `limit` characters of the field's layout, where
 // every line break counts twice. Whatever a key or a paste would add beyond the limit is cut off
@@ -133,6 +224,7 @@ struct SourceState {
   ListBrowser* list = nullptr;
   Fl_Input* field = nullptr;
   Fl_Secret_Input* password = nullptr;
+  Fl_Widget* ok = nullptr;
   const std::vector<DataSourceEntry>* known = nullptr;
 };
 
@@ -183,11 +275,17 @@ void AcceptSource(SourceState& state) {
 Choice RunListDialog(ModalLoop& loop, std::string_view title,
                      const std::vector<std::string>& lines) {
   ListState state;
-  Fl_Window window(DIALOG_WIDTH, DIALOG_HEIGHT);
+  state.lines = &lines;
+  Fl_Window window(Px(DIALOG_WIDTH), Px(DIALOG_HEIGHT));
   window.copy_label(std::string(title).c_str());
-  ListBrowser list(DIALOG_MARGIN, DIALOG_MARGIN, DIALOG_WIDTH - 2 * DIALOG_MARGIN,
-                   BUTTON_Y - 2 * DIALOG_MARGIN);
-  for (const std::string& line : lines) list.add(line.c_str());
+  const int margin = Px(DIALOG_MARGIN);
+  const int list_y = margin + Px(FIELD_HEIGHT) + margin;
+  ListBrowser list(margin, list_y, window.w() - 2 * margin, Px(BUTTON_Y) - margin - list_y);
+  FindField find(margin + Px(FIND_LABEL_WIDTH), margin,
+                 window.w() - 2 * margin - Px(FIND_LABEL_WIDTH), Px(FIELD_HEIGHT), "Find:", list);
+  find.when(FL_WHEN_CHANGED);
+  find.callback([](Fl_Widget*, void* data) { NarrowList(*static_cast<ListState*>(data)); }, &state);
+  list.TypeInto(&find);
   list.callback(
       [](Fl_Widget*, void* data) {
         auto* state = static_cast<ListState*>(data);
@@ -195,18 +293,28 @@ Choice RunListDialog(ModalLoop& loop, std::string_view title,
       },
       &state);
   state.list = &list;
-  DialogButton ok(OK_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, "OK");
+  state.find = &find;
+  NarrowList(state);
+  // The buttons keep their size and their distance from the corners when the window grows.
+  Fl_Group bar(0, Px(BUTTON_Y), window.w(), Px(BUTTON_HEIGHT));
+  DialogButton ok(Px(OK_X), Px(BUTTON_Y), Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "OK");
   ok.shortcut(FL_Enter);
   ok.callback(ConfirmList, &state);
-  DialogButton cancel(CANCEL_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, "Cancel");
+  Fl_Box gap(Px(OK_X) + Px(BUTTON_WIDTH), Px(BUTTON_Y), Px(CANCEL_X) - Px(OK_X) - Px(BUTTON_WIDTH),
+             Px(BUTTON_HEIGHT));
+  DialogButton cancel(Px(CANCEL_X), Px(BUTTON_Y), Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "Cancel");
   cancel.callback(CancelList, &state);
+  bar.end();
+  bar.resizable(gap);
   window.end();
   window.callback(CancelList, &state);  // Escape and the close box
+  // Long names need room: the list grows with the window, without limit.
+  window.resizable(list);
+  window.size_range(Px(DIALOG_MIN_WIDTH), Px(DIALOG_MIN_HEIGHT));
   window.set_non_modal();
-  window.hotspot(DIALOG_WIDTH / 2, DIALOG_HEIGHT / 2);  // centred on the mouse pointer
-  RunModal(loop, window, state.finished, &list);
+  RunModal(loop, window, state.finished, &find);
   if (state.outcome == Choice::kChosen) {
-    return {Choice::kChosen, static_cast<std::size_t>(list.value() - 1)};
+    return {Choice::kChosen, state.shown[static_cast<std::size_t>(list.value() - 1)]};
   }
   return {state.outcome, 0};
 }
@@ -216,16 +324,16 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
   EditorState state;
   Fl_Text_Buffer buffer;  // outlives the editor, which detaches from it when destroyed
   buffer.text(FieldToEditorText(text).c_str());
-  Fl_Window window(DIALOG_WIDTH, DIALOG_HEIGHT);
+  Fl_Window window(Px(DIALOG_WIDTH), Px(DIALOG_HEIGHT));
   window.copy_label(std::string(title).c_str());
-  LimitedEditor editor(DIALOG_MARGIN, DIALOG_MARGIN, DIALOG_WIDTH - 2 * DIALOG_MARGIN,
-                       BUTTON_Y - 2 * DIALOG_MARGIN, limit);
+  const int margin = Px(DIALOG_MARGIN);
+  LimitedEditor editor(margin, margin, window.w() - 2 * margin, Px(BUTTON_Y) - 2 * margin, limit);
   editor.buffer(&buffer);
   editor.textfont(FL_COURIER);
-  editor.textsize(TEXT_FONT_SIZE);
+  editor.textsize(Px(TEXT_FONT_SIZE));
   // The buttons keep their size and their distance from the corners when the window grows.
-  Fl_Group bar(0, BUTTON_Y, DIALOG_WIDTH, BUTTON_HEIGHT);
-  DialogButton ok(OK_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, "OK");
+  Fl_Group bar(0, Px(BUTTON_Y), window.w(), Px(BUTTON_HEIGHT));
+  DialogButton ok(Px(OK_X), Px(BUTTON_Y), Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "OK");
   ok.callback(
       [](Fl_Widget*, void* data) {
         auto* state = static_cast<EditorState*>(data);
@@ -233,8 +341,9 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
         state->finished = true;
       },
       &state);
-  Fl_Box gap(OK_X + BUTTON_WIDTH, BUTTON_Y, CANCEL_X - OK_X - BUTTON_WIDTH, BUTTON_HEIGHT);
-  DialogButton cancel(CANCEL_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, "Cancel");
+  Fl_Box gap(Px(OK_X) + Px(BUTTON_WIDTH), Px(BUTTON_Y), Px(CANCEL_X) - Px(OK_X) - Px(BUTTON_WIDTH),
+             Px(BUTTON_HEIGHT));
+  DialogButton cancel(Px(CANCEL_X), Px(BUTTON_Y), Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "Cancel");
   auto on_cancel = [](Fl_Widget*, void* data) { static_cast<EditorState*>(data)->finished = true; };
   cancel.callback(on_cancel, &state);
   bar.end();
@@ -243,9 +352,8 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
   window.callback(on_cancel, &state);  // Escape and the close box
   // A long statement needs room: the editor grows with the window.
   window.resizable(editor);
-  window.size_range(DIALOG_WIDTH, DIALOG_HEIGHT / 2);
+  window.size_range(Px(DIALOG_WIDTH), Px(DIALOG_HEIGHT) / 2);
   window.set_non_modal();
-  window.hotspot(DIALOG_WIDTH / 2, DIALOG_HEIGHT / 2);
   RunModal(loop, window, state.finished, &editor);
   if (!state.accepted) return std::nullopt;
   char* edited = buffer.text();
@@ -257,17 +365,36 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
 std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
                                                     const std::vector<DataSourceEntry>& known,
                                                     std::string& directory) {
-  constexpr int W = 440;
-  constexpr int H = 420;
-  constexpr int M = 12;
+  const int W = Px(440);
+  const int H = Px(420);
+  const int M = Px(12);
+  const int label_h = Px(20);
+  const int field_h = Px(FIELD_HEIGHT);
+  const int button_w = Px(BUTTON_WIDTH);
+  const int button_h = Px(BUTTON_HEIGHT);
   SourceState state;
   state.known = &known;
   Fl_Window window(W, H, "Select Data Source");
-  Fl_Box list_label(M, M, W - 2 * M, 20, "Data sources known to the driver manager:");
+  Fl_Box list_label(M, M, W - 2 * M, label_h, "Data sources known to the driver manager:");
   list_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-  ListBrowser list(M, M + 22, W - 2 * M, 170);
+  const int list_y = M + Px(22);
+  const int list_h = Px(170);
+  ListBrowser list(M, list_y, W - 2 * M, list_h);
   for (const DataSourceEntry& entry : known) {
     list.add(DataSourceLine(entry).c_str());
+  }
+  // With none to list, the list's place says how to get one.
+  Fl_Box hint(M, list_y, W - 2 * M, list_h,
+              "None is known. Add a data source with odbcinst -i -s, or in ~/.odbc.ini "
+              "(or /etc/odbc.ini for every user); or type a connection string below, "
+              "or choose an SQLite file.");
+  hint.box(FL_DOWN_BOX);
+  hint.color(FL_BACKGROUND2_COLOR);
+  hint.align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  if (known.empty()) {
+    list.hide();
+  } else {
+    hint.hide();
   }
   list.callback(
       [](Fl_Widget*, void* data) {
@@ -276,29 +403,31 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
         if (line <= 0) return;
         std::string connection = DsnConnectionString((*state->known)[line - 1].name);
         state->field->value(connection.c_str());
-        if (state->list->DoubleClicked()) AcceptSource(*state);
+        if (state->list->DoubleClicked()) {
+          AcceptSource(*state);
+        } else if (Fl::event() == FL_RELEASE || Fl::event() == FL_PUSH) {
+          state->ok->take_focus();  // Return now confirms the choice
+        }
       },
       &state);
-  Fl_Box field_label(M, M + 200, W - 2 * M, 20,
+  Fl_Box field_label(M, M + Px(200), W - 2 * M, label_h,
                      "Connection string (the password goes in the field below):");
   field_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-  ConnectionField field(M, M + 222, W - 2 * M, 28, state);
-  Fl_Secret_Input password(M + 80, M + 258, W - 2 * M - 80, 28, "Password:");
+  ConnectionField field(M, M + Px(222), W - 2 * M, field_h, state);
+  Fl_Secret_Input password(M + Px(80), M + Px(258), W - 2 * M - Px(80), field_h, "Password:");
   // Its text is wiped however the dialog ends.
   struct Wipe {
     Fl_Input_& input;
     ~Wipe() { WipeInput(input); }
   } wipe_password{password}, wipe_field{field};
-  DialogButton sqlite(M, M + 294, 150, BUTTON_HEIGHT, "SQLite File...");
+  DialogButton sqlite(M, M + Px(294), Px(150), button_h, "SQLite File...");
   sqlite.callback(
       [](Fl_Widget*, void* data) { static_cast<SourceState*>(data)->wants_file = true; }, &state);
-  DialogButton ok(W - M - 2 * BUTTON_WIDTH - 10, H - M - BUTTON_HEIGHT, BUTTON_WIDTH, BUTTON_HEIGHT,
-                  "OK");
+  DialogButton ok(W - M - 2 * button_w - Px(10), H - M - button_h, button_w, button_h, "OK");
   ok.shortcut(FL_Enter);
   ok.callback([](Fl_Widget*, void* data) { AcceptSource(*static_cast<SourceState*>(data)); },
               &state);
-  DialogButton cancel(W - M - BUTTON_WIDTH, H - M - BUTTON_HEIGHT, BUTTON_WIDTH, BUTTON_HEIGHT,
-                      "Cancel");
+  DialogButton cancel(W - M - button_w, H - M - button_h, button_w, button_h, "Cancel");
   auto on_cancel = [](Fl_Widget*, void* data) { static_cast<SourceState*>(data)->finished = true; };
   cancel.callback(on_cancel, &state);
   window.end();
@@ -306,8 +435,8 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
   state.list = &list;
   state.field = &field;
   state.password = &password;
+  state.ok = &ok;
   window.set_non_modal();
-  window.hotspot(W / 2, H / 2);
   Fl_Widget* focus = known.empty() ? static_cast<Fl_Widget*>(&field) : &list;
   RunModal(loop, window, state.finished, focus, [&] {
     if (!state.wants_file) return;
@@ -315,7 +444,10 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
     std::optional<std::string> file =
         ChooseExistingFile(loop, "SQLite Databases (*.db, *.sqlite, *.sqlite3)",
                            "*.{db,sqlite,sqlite3}", "db", directory);
-    if (file) field.value(SqliteConnectionString(*file).c_str());
+    if (file) {
+      field.value(SqliteConnectionString(*file).c_str());
+      ok.take_focus();
+    }
   });
   if (!state.accepted) return std::nullopt;
   DataSourceChoice choice{.kind = DataSourceChoice::kConnectionString, .text = field.value()};

@@ -1,6 +1,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -13,8 +15,8 @@
 namespace brackwen::desktop {
 namespace {
 
-// The layout of the client area, in pixels from its top left corner. Each text is drawn in a
-// band TEXT_BAND_WIDTH wide, left-aligned and centred vertically.
+// The layout of the client area at scale 1, in pixels from its top left corner. Each text is
+// drawn in a band TEXT_BAND_WIDTH wide, left-aligned and centred vertically.
 constexpr int ICON_X = 20;
 constexpr int ICON_Y = 20;
 constexpr int HEADING_X = 60;
@@ -31,14 +33,42 @@ constexpr int HELP_X = 335;
 constexpr int HELP_Y = 5;
 constexpr int HELP_WIDTH = 50;
 constexpr int HELP_HEIGHT = 20;
+// Room left after the longest text when the font needs a wider window than the layout.
+constexpr int TEXT_MARGIN = 8;
+// The widest record count the window makes room for.
+constexpr const char* WIDEST_COUNT = "9999999999 records";
 
+double g_scale = 1;
+
+// Draws `text` in the band at (x, y) of the layout, at the scale set.
 void DrawTextLine(const char* text, int x, int y, int band, Fl_Color color) {
-  if (!fl_not_clipped(x, y, TEXT_BAND_WIDTH, band)) return;
+  if (!fl_not_clipped(Px(x), Px(y), Px(TEXT_BAND_WIDTH), Px(band))) return;
   fl_color(color);
-  fl_draw(text, x, y, TEXT_BAND_WIDTH, band, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+  fl_draw(text, Px(x), Px(y), Px(TEXT_BAND_WIDTH), Px(band), FL_ALIGN_LEFT | FL_ALIGN_INSIDE,
+          nullptr, 0);
+}
+
+// The width of the client area: the layout's, or more when a text would reach the edge.
+int MainWidth() {
+  fl_font(FL_HELVETICA, Px(TEXT_FONT_SIZE));
+  int needed = Px(COUNT_X) + static_cast<int>(std::ceil(fl_width(WIDEST_COUNT)));
+  for (const char* step : StepTexts) {
+    needed = std::max(needed, Px(STEP_X) + static_cast<int>(std::ceil(fl_width(step))));
+  }
+  return std::max(Px(MAIN_WIDTH), needed + Px(TEXT_MARGIN));
 }
 
 }  // namespace
+
+void SetScale(double scale) { g_scale = scale; }
+
+double Scale() { return g_scale; }
+
+int Px(int pixels) {
+  if (pixels == 0) return 0;
+  const int scaled = static_cast<int>(std::lround(pixels * g_scale));
+  return scaled != 0 ? scaled : (pixels > 0 ? 1 : -1);
+}
 
 Fl_Color RgbColor(unsigned char r, unsigned char g, unsigned char b) {
   // Packed RGB 0 would be the colour map's first entry, which a scheme may change.
@@ -47,12 +77,12 @@ Fl_Color RgbColor(unsigned char r, unsigned char g, unsigned char b) {
 }
 
 MainWindow::MainWindow(int x, int y)
-    : Fl_Double_Window(x, y, MAIN_WIDTH, MAIN_HEIGHT),
+    : Fl_Double_Window(x, y, MainWidth(), Px(MAIN_HEIGHT)),
       icon_(ICON_BRACKWEN_32),
       small_icon_(ICON_BRACKWEN_16),
       icon_rgb_(&icon_, FL_WHITE),
       small_icon_rgb_(&small_icon_, FL_WHITE),
-      help_button_(HELP_X, HELP_Y, HELP_WIDTH, HELP_HEIGHT, "Help") {
+      help_button_(Px(HELP_X), Px(HELP_Y), Px(HELP_WIDTH), Px(HELP_HEIGHT), "Help") {
   end();
   copy_label((std::string(" ") + PROGRAM_TITLE).c_str());
   xclass("Brackwen");
@@ -63,10 +93,11 @@ MainWindow::MainWindow(int x, int y)
   Fl_Window::default_icons(icons, 2);  // the dialogs carry the same icon
   help_button_.callback(OnHelp, this);
   callback(OnClose);
+  if (Px(icon_.w()) != icon_.w()) drawn_icon_.reset(icon_rgb_.copy(Px(icon_.w()), Px(icon_.h())));
   // The layout is fixed, but the window may still be resized: the children stay where they are
   // and the whole client area is repainted.
   resizable(nullptr);
-  size_range(HELP_X + HELP_WIDTH, COUNT_Y + COUNT_BAND);
+  size_range(Px(HELP_X + HELP_WIDTH), Px(COUNT_Y + COUNT_BAND));
 }
 
 void MainWindow::SetProgress(int step, long records) {
@@ -77,7 +108,7 @@ void MainWindow::SetProgress(int step, long records) {
     redraw();
   } else if (records != records_) {
     records_ = records;
-    damage(FL_DAMAGE_ALL, COUNT_X, COUNT_Y, w() - COUNT_X, COUNT_BAND);
+    damage(FL_DAMAGE_ALL, Px(COUNT_X), Px(COUNT_Y), w() - Px(COUNT_X), Px(COUNT_BAND));
   }
 }
 
@@ -89,8 +120,9 @@ bool MainWindow::TakeHelpRequest() {
 
 void MainWindow::draw() {
   Fl_Double_Window::draw();  // the white background and the Help button
-  if (fl_not_clipped(ICON_X, ICON_Y, icon_.w(), icon_.h())) icon_.draw(ICON_X, ICON_Y);
-  fl_font(FL_HELVETICA, TEXT_FONT_SIZE);
+  Fl_Image& icon = drawn_icon_ ? *drawn_icon_ : static_cast<Fl_Image&>(icon_);
+  if (fl_not_clipped(Px(ICON_X), Px(ICON_Y), icon.w(), icon.h())) icon.draw(Px(ICON_X), Px(ICON_Y));
+  fl_font(FL_HELVETICA, Px(TEXT_FONT_SIZE));
   const Fl_Color heading = RgbColor(155, 0, 0);
   DrawTextLine(PROGRAM_HEADING, HEADING_X, HEADING_Y, HEADING_BAND, heading);
   for (int i = 0; i < STEP_COUNT; ++i) {
@@ -108,9 +140,8 @@ void MainWindow::draw() {
 
 void MainWindow::OnClose(Fl_Widget* widget, void*) {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-  auto* window = static_cast<MainWindow*>(widget);
-  window->close_requested_ = true;
-  window->hide();
+  // What a close means depends on where the run is: the event loop decides (DesktopUi).
+  static_cast<MainWindow*>(widget)->close_requested_ = true;
 }
 
 void MainWindow::OnHelp(Fl_Widget*, void* window) {

@@ -12,6 +12,7 @@
 namespace brackwen::desktop {
 namespace {
 
+// Sizes at scale 1.
 constexpr int BOX_MARGIN = 16;
 constexpr int ICON_SIZE = 32;
 constexpr int BUTTON_WIDTH = 88;
@@ -27,36 +28,38 @@ constexpr int PASSWORD_BOX_MIN_WIDTH = 360;
 // The box's icon, drawn rather than loaded so that it looks the same everywhere.
 class IconWidget : public Fl_Widget {
  public:
-  IconWidget(int x, int y, Icon icon) : Fl_Widget(x, y, ICON_SIZE, ICON_SIZE), icon_(icon) {}
+  IconWidget(int x, int y, Icon icon)
+      : Fl_Widget(x, y, Px(ICON_SIZE), Px(ICON_SIZE)), icon_(icon) {}
 
  protected:
   void draw() override {
-    const int cx = x();
-    const int cy = y();
+    // The point (dx, dy) of the icon at scale 1.
+    auto X = [this](int dx) { return x() + Px(dx); };
+    auto Y = [this](int dy) { return y() + Px(dy); };
     switch (icon_) {
       case Icon::kError:
         fl_color(RgbColor(204, 0, 0));
-        fl_pie(cx, cy, ICON_SIZE, ICON_SIZE, 0, 360);
+        fl_pie(x(), y(), w(), h(), 0, 360);
         fl_color(FL_WHITE);
-        fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
-        fl_line(cx + 10, cy + 10, cx + 22, cy + 22);
-        fl_line(cx + 22, cy + 10, cx + 10, cy + 22);
+        fl_line_style(FL_SOLID | FL_CAP_ROUND, Px(4));
+        fl_line(X(10), Y(10), X(22), Y(22));
+        fl_line(X(22), Y(10), X(10), Y(22));
         fl_line_style(0);
         break;
       case Icon::kWarning:
         fl_color(RgbColor(255, 204, 0));
-        fl_polygon(cx + 16, cy + 1, cx + 31, cy + 30, cx + 1, cy + 30);
+        fl_polygon(X(16), Y(1), X(31), Y(30), X(1), Y(30));
         fl_color(FL_BLACK);
-        fl_loop(cx + 16, cy + 1, cx + 31, cy + 30, cx + 1, cy + 30);
-        fl_rectf(cx + 14, cy + 10, 4, 12);
-        fl_rectf(cx + 14, cy + 24, 4, 4);
+        fl_loop(X(16), Y(1), X(31), Y(30), X(1), Y(30));
+        fl_rectf(X(14), Y(10), Px(4), Px(12));
+        fl_rectf(X(14), Y(24), Px(4), Px(4));
         break;
       case Icon::kInformation:
         fl_color(RgbColor(0, 80, 200));
-        fl_pie(cx, cy, ICON_SIZE, ICON_SIZE, 0, 360);
+        fl_pie(x(), y(), w(), h(), 0, 360);
         fl_color(FL_WHITE);
-        fl_rectf(cx + 14, cy + 14, 4, 12);
-        fl_rectf(cx + 14, cy + 7, 4, 4);
+        fl_rectf(X(14), Y(14), Px(4), Px(12));
+        fl_rectf(X(14), Y(7), Px(4), Px(4));
         break;
       case Icon::kNone:
         break;
@@ -75,7 +78,7 @@ class TextWidget : public Fl_Widget {
 
  protected:
   void draw() override {
-    fl_font(FL_HELVETICA, TEXT_FONT_SIZE);
+    fl_font(FL_HELVETICA, Px(TEXT_FONT_SIZE));
     fl_color(FL_BLACK);
     fl_draw(text_.c_str(), x(), y(), w(), h(),
             FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP, nullptr, 0);
@@ -97,16 +100,16 @@ void Answer(BoxState& state, BoxAnswer answer) {
 
 // The size of `text` as a box shows it: wrapped where wider than the box allows.
 void MeasureText(const std::string& text, int& w, int& h) {
-  fl_font(FL_HELVETICA, TEXT_FONT_SIZE);
+  fl_font(FL_HELVETICA, Px(TEXT_FONT_SIZE));
   w = 0;
   h = 0;
   fl_measure(text.c_str(), w, h, 0);
-  if (w > TEXT_MAX_WIDTH) {
-    w = TEXT_MAX_WIDTH;  // measured again, wrapped at that width
+  if (w > Px(TEXT_MAX_WIDTH)) {
+    w = Px(TEXT_MAX_WIDTH);  // measured again, wrapped at that width
     fl_measure(text.c_str(), w, h, 0);
   }
-  w = std::min(w, TEXT_MAX_WIDTH);
-  h = std::min(h, TEXT_MAX_HEIGHT);
+  w = std::min(w, Px(TEXT_MAX_WIDTH));
+  h = std::min(h, Px(TEXT_MAX_HEIGHT));
 }
 
 std::string WithoutTrailingLineEnds(std::string_view text) {
@@ -115,10 +118,23 @@ std::string WithoutTrailingLineEnds(std::string_view text) {
   return shown;
 }
 
-void CentreOnScreen(Fl_Window& window) {
+// Centred over `owner` when it is on screen, else on the screen; kept within the work area of
+// the screen it is on.
+void PlaceOver(Fl_Window& window, Fl_Window* owner) {
   int sx, sy, sw, sh;
-  Fl::screen_work_area(sx, sy, sw, sh);
-  window.position(sx + (sw - window.w()) / 2, sy + (sh - window.h()) / 2);
+  int x, y;
+  if (owner && owner->shown() && owner->visible()) {
+    x = owner->x() + (owner->w() - window.w()) / 2;
+    y = owner->y() + (owner->h() - window.h()) / 2;
+    Fl::screen_work_area(sx, sy, sw, sh, owner->x() + owner->w() / 2, owner->y() + owner->h() / 2);
+  } else {
+    Fl::screen_work_area(sx, sy, sw, sh);
+    x = sx + (sw - window.w()) / 2;
+    y = sy + (sh - window.h()) / 2;
+  }
+  x = std::max(sx, std::min(x, sx + sw - window.w()));
+  y = std::max(sy, std::min(y, sy + sh - window.h()));
+  window.position(x, y);
 }
 
 }  // namespace
@@ -130,6 +146,7 @@ void RunModal(ModalLoop& loop, Fl_Window& dialog, const bool& finished, Fl_Widge
     Fl_Window& window;
     ~Hide() { window.hide(); }
   } hide{dialog};
+  PlaceOver(dialog, loop.Owner());
   dialog.show();
   if (focus) focus->take_focus();
   while (!finished) {
@@ -154,12 +171,13 @@ BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_v
   int text_h = 0;
   MeasureText(shown, text_w, text_h);
 
-  const int text_x = BOX_MARGIN + (icon == Icon::kNone ? 0 : ICON_SIZE + BOX_MARGIN);
+  const int text_x = Px(BOX_MARGIN) + (icon == Icon::kNone ? 0 : Px(ICON_SIZE) + Px(BOX_MARGIN));
   const int button_count = buttons == BoxButtons::kYesNo ? 2 : 1;
-  const int buttons_w = button_count * BUTTON_WIDTH + (button_count - 1) * BUTTON_GAP;
-  const int content_h = std::max(text_h, icon == Icon::kNone ? 0 : ICON_SIZE);
-  const int w = std::max({text_x + text_w + BOX_MARGIN, buttons_w + 2 * BOX_MARGIN, BOX_MIN_WIDTH});
-  const int h = BOX_MARGIN + content_h + BOX_MARGIN + BUTTON_HEIGHT + BOX_MARGIN;
+  const int buttons_w = button_count * Px(BUTTON_WIDTH) + (button_count - 1) * Px(BUTTON_GAP);
+  const int content_h = std::max(text_h, icon == Icon::kNone ? 0 : Px(ICON_SIZE));
+  const int w = std::max(
+      {text_x + text_w + Px(BOX_MARGIN), buttons_w + 2 * Px(BOX_MARGIN), Px(BOX_MIN_WIDTH)});
+  const int h = Px(BOX_MARGIN) + content_h + Px(BOX_MARGIN) + Px(BUTTON_HEIGHT) + Px(BOX_MARGIN);
 
   struct Binding {
     BoxState* state;
@@ -175,18 +193,18 @@ BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_v
 
   Fl_Window window(w, h);
   window.copy_label(std::string(caption).c_str());
-  if (icon != Icon::kNone) new IconWidget(BOX_MARGIN, BOX_MARGIN, icon);
-  new TextWidget(text_x, BOX_MARGIN + (content_h - text_h) / 2, text_w, text_h, shown);
-  const int button_y = h - BOX_MARGIN - BUTTON_HEIGHT;
+  if (icon != Icon::kNone) new IconWidget(Px(BOX_MARGIN), Px(BOX_MARGIN), icon);
+  new TextWidget(text_x, Px(BOX_MARGIN) + (content_h - text_h) / 2, text_w, text_h, shown);
+  const int button_y = h - Px(BOX_MARGIN) - Px(BUTTON_HEIGHT);
   const int button_x = (w - buttons_w) / 2;
   DialogButton* first = nullptr;
   if (buttons == BoxButtons::kYesNo) {
-    first = new DialogButton(button_x, button_y, BUTTON_WIDTH, BUTTON_HEIGHT, "&Yes");
-    auto* no = new DialogButton(button_x + BUTTON_WIDTH + BUTTON_GAP, button_y, BUTTON_WIDTH,
-                                BUTTON_HEIGHT, "&No");
+    first = new DialogButton(button_x, button_y, Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "&Yes");
+    auto* no = new DialogButton(button_x + Px(BUTTON_WIDTH) + Px(BUTTON_GAP), button_y,
+                                Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "&No");
     no->callback(on_button, &bindings[1]);
   } else {
-    first = new DialogButton(button_x, button_y, BUTTON_WIDTH, BUTTON_HEIGHT, "OK");
+    first = new DialogButton(button_x, button_y, Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "OK");
   }
   first->callback(on_button, &bindings[0]);
   window.end();
@@ -195,7 +213,6 @@ BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_v
       [](Fl_Widget*, void* data) { Answer(*static_cast<BoxState*>(data), BoxAnswer::kDismissed); },
       &state);
   window.set_non_modal();  // above the main window, which keeps its events
-  CentreOnScreen(window);
   RunModal(loop, window, state.finished, first);
   return state.answer;
 }
@@ -206,12 +223,12 @@ std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view capt
   int text_w = 0;
   int text_h = 0;
   MeasureText(shown, text_w, text_h);
-  const int text_x = BOX_MARGIN + ICON_SIZE + BOX_MARGIN;
-  const int content_h = std::max(text_h, ICON_SIZE);
-  const int buttons_w = 2 * BUTTON_WIDTH + BUTTON_GAP;
-  const int w = std::max(text_x + text_w + BOX_MARGIN, PASSWORD_BOX_MIN_WIDTH);
-  const int field_y = BOX_MARGIN + content_h + BOX_MARGIN;
-  const int h = field_y + FIELD_HEIGHT + BOX_MARGIN + BUTTON_HEIGHT + BOX_MARGIN;
+  const int text_x = Px(BOX_MARGIN) + Px(ICON_SIZE) + Px(BOX_MARGIN);
+  const int content_h = std::max(text_h, Px(ICON_SIZE));
+  const int buttons_w = 2 * Px(BUTTON_WIDTH) + Px(BUTTON_GAP);
+  const int w = std::max(text_x + text_w + Px(BOX_MARGIN), Px(PASSWORD_BOX_MIN_WIDTH));
+  const int field_y = Px(BOX_MARGIN) + content_h + Px(BOX_MARGIN);
+  const int h = field_y + Px(FIELD_HEIGHT) + Px(BOX_MARGIN) + Px(BUTTON_HEIGHT) + Px(BOX_MARGIN);
 
   struct Binding {
     BoxState* state;
@@ -226,23 +243,22 @@ std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view capt
 
   Fl_Window window(w, h);
   window.copy_label(std::string(caption).c_str());
-  new IconWidget(BOX_MARGIN, BOX_MARGIN, Icon::kWarning);
-  new TextWidget(text_x, BOX_MARGIN + (content_h - text_h) / 2, text_w, text_h, shown);
-  auto* field =
-      new Fl_Secret_Input(BOX_MARGIN + FIELD_LABEL_WIDTH, field_y,
-                          w - 2 * BOX_MARGIN - FIELD_LABEL_WIDTH, FIELD_HEIGHT, "Password:");
-  const int button_y = h - BOX_MARGIN - BUTTON_HEIGHT;
+  new IconWidget(Px(BOX_MARGIN), Px(BOX_MARGIN), Icon::kWarning);
+  new TextWidget(text_x, Px(BOX_MARGIN) + (content_h - text_h) / 2, text_w, text_h, shown);
+  auto* field = new Fl_Secret_Input(Px(BOX_MARGIN) + Px(FIELD_LABEL_WIDTH), field_y,
+                                    w - 2 * Px(BOX_MARGIN) - Px(FIELD_LABEL_WIDTH),
+                                    Px(FIELD_HEIGHT), "Password:");
+  const int button_y = h - Px(BOX_MARGIN) - Px(BUTTON_HEIGHT);
   const int button_x = (w - buttons_w) / 2;
-  auto* ok = new DialogButton(button_x, button_y, BUTTON_WIDTH, BUTTON_HEIGHT, "OK");
+  auto* ok = new DialogButton(button_x, button_y, Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "OK");
   ok->shortcut(FL_Enter);  // Return in the field
   ok->callback(on_button, &bindings[0]);
-  auto* cancel = new DialogButton(button_x + BUTTON_WIDTH + BUTTON_GAP, button_y, BUTTON_WIDTH,
-                                  BUTTON_HEIGHT, "Cancel");
+  auto* cancel = new DialogButton(button_x + Px(BUTTON_WIDTH) + Px(BUTTON_GAP), button_y,
+                                  Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "Cancel");
   cancel->callback(on_button, &bindings[1]);
   window.end();
   window.callback(on_button, &bindings[1]);  // Escape and the close box
   window.set_non_modal();
-  CentreOnScreen(window);
   // The field's own buffer is wiped however the dialog ends.
   struct Wipe {
     Fl_Secret_Input& field;

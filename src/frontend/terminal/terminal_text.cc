@@ -24,15 +24,7 @@ void AppendCut(std::string& out, std::string_view text, const char* sgr, std::si
   if (sgr) out += SGR_RESET;
 }
 
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
-
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Fold(c);
-  return out;
-}
 
 std::string_view Trimmed(std::string_view line) {
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
@@ -121,16 +113,6 @@ ListReply ParseListReply(std::string_view line) {
     result.text = std::string(reply);
   }
   return result;
-}
-
-std::vector<std::size_t> LinesContaining(const std::vector<std::string>& lines,
-                                         std::string_view text) {
-  std::string wanted = Folded(text);
-  std::vector<std::size_t> found;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (Folded(lines[i]).find(wanted) != std::string::npos) found.push_back(i);
-  }
-  return found;
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {

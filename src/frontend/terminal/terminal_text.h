@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/list_search.h"
+
 namespace brackwen {
 
 // Rows of the window at the top of the screen: the title, the four steps, the record count
@@ -31,9 +33,6 @@ std::string CountText(long records, double seconds);
 
 // "M:SS", or "H:MM:SS" from an hour on.
 std::string ElapsedText(double seconds);
-
-// `text` with the letters A to Z in lower case.
-std::string Folded(std::string_view text);
 
 // `line` as the user meant it: without the blanks around it, nor a carriage return at its end.
 std::string_view Trimmed(std::string_view line);
@@ -59,10 +58,6 @@ struct ListReply {
 };
 
 ListReply ParseListReply(std::string_view line);
-
-// Positions of the lines that hold `text`, letters compared without regard to case.
-std::vector<std::size_t> LinesContaining(const std::vector<std::string>& lines,
-                                         std::string_view text);
 
 // Whether a file name matches a pattern of the file dialog ("*.names", "*"): "*" stands for
 // any run of characters, "?" for one.

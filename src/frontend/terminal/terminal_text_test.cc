@@ -102,13 +102,6 @@ TEST(TerminalText, ListReplies) {
   EXPECT_GT(huge.number, 1000000000u);
 }
 
-TEST(TerminalText, LinesContainingIgnoresCase) {
-  std::vector<std::string> lines = {"Price [orders]", "price [items]", "id [items]", "PRICE_NET"};
-  EXPECT_EQ(LinesContaining(lines, "price"), (std::vector<std::size_t>{0, 1, 3}));
-  EXPECT_EQ(LinesContaining(lines, "ITEMS]"), (std::vector<std::size_t>{1, 2}));
-  EXPECT_TRUE(LinesContaining(lines, "weight").empty());
-}
-
 TEST(TerminalText, FilePatterns) {
   const struct {
     const char* name;
