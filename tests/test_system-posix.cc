@@ -40,4 +40,6 @@ FileSizeLimit::~FileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+std::string DriverPath(const std::string& path) { return path; }
+
 }  // namespace brackwen::testing

@@ -60,6 +60,10 @@ std::string ReadFile(const std::string& path);
 // The terminal executable of this build.
 std::string BrackwenPath();
 
+// `path` as the system's database drivers take it in a connection string: as it stands, but
+// under Wine, whose ODBC hands it to the host's drivers, as the Unix path of the same file.
+std::string DriverPath(const std::string& path);
+
 // A fresh empty directory below the system's temporary folder, that only the user may use,
 // removed with all it holds by the destructor.
 class TempDir {

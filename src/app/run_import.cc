@@ -94,21 +94,25 @@ void CheckDataFileWritable(RunState& run) {
   if (int error = CheckReplaceable(run.CurrentFilePath)) CannotWriteDataFile(run, error);
 }
 
-// Connects to the data source that the options name, or else to the one the user chooses.
+// Connects to the data source that the options name, or else to the one the user chooses. A
+// front end may leave the choice to the driver manager's own dialog; where the driver manager
+// has none, the user is asked again, and the front end offers its own way.
 void Connect(RunState& run, OdbcHandles& odbc, const std::optional<DataSourceChoice>& given) {
   if (given) {
     ConnectDataSource(run, odbc, *given);
     return;
   }
-  DataSourceChoice chosen = ChooseDataSource(run);
-  struct Wipe {
-    DataSourceChoice& choice;
-    ~Wipe() {
-      WipeSecret(choice.text);
-      WipeSecret(choice.password);
-    }
-  } wipe{chosen};
-  ConnectDataSource(run, odbc, chosen);
+  for (;;) {
+    DataSourceChoice chosen = ChooseDataSource(run);
+    struct Wipe {
+      DataSourceChoice& choice;
+      ~Wipe() {
+        WipeSecret(choice.text);
+        WipeSecret(choice.password);
+      }
+    } wipe{chosen};
+    if (ConnectDataSource(run, odbc, chosen)) return;
+  }
 }
 
 // The statement over the columns of the attributes: read from the catalog, given by the options

@@ -1,12 +1,13 @@
 #include "main/command_line_main.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "app/command_line.h"
 #include "app/replay.h"
 #include "frontend/unattended/answering_ui.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace brackwen {
@@ -60,7 +61,10 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   int status = RunCommandLine(*options, ui, in_advance);
   if (show_replay && !batch && !options->check && !options->dry_run) {
     // Called by name, the program is found through PATH again; by a path, it is made absolute.
-    std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;
+    const std::string_view name(program);
+    std::string self = std::any_of(name.begin(), name.end(), IsPathSeparator)
+                           ? ExecutablePath(program)
+                           : program;
     ShowReplay(ui, *options, in_advance, ui.given(), self, start_directory,
                /*after_failure=*/status != 0);
   }

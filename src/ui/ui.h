@@ -34,6 +34,7 @@ enum class Topic {
   kSeeStatement,    // "Would you like to see or\nedit the SQL statement?"
   kEditStatement,   // the statement editor
   kPassword,        // the password, after a connection refused for want of the right one
+  kNumberedError,   // a numbered error of the names file or of a value (the "Error" box)
 };
 
 // One column offered in a list, as the catalog names it.
@@ -81,10 +82,14 @@ struct DataSourceChoice {
     kDsn,               // `text` is the name of a data source the driver manager knows
     kConnectionString,  // `text` is an ODBC connection string
     kSqliteFile,        // `text` is the path of an SQLite database file
+    // The driver manager's own dialog chooses the data source and logs on, owned by the
+    // platform's window `dialog_owner` (where the driver manager has one: Windows).
+    kDriverDialog,
   };
   Kind kind = kConnectionString;
   std::string text;
   std::string password;  // typed apart from `text` (a password field); empty for none
+  void* dialog_owner = nullptr;
   bool operator==(const DataSourceChoice&) const = default;
 };
 

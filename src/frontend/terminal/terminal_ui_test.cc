@@ -21,7 +21,7 @@ class TerminalUiTest : public ::testing::Test {
   void SetUp() override {
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
-    out_ = std::fopen((dir_ / "screen").c_str(), "a+");
+    out_ = std::fopen((dir_ / "screen").string().c_str(), "a+");
     settings_.help_path = (dir_ / "Brackwen.html").string();
     settings_.pager = "cat";
   }
@@ -37,7 +37,7 @@ class TerminalUiTest : public ::testing::Test {
     ui_.reset();
     if (in_) std::fclose(in_);
     WriteFile("input", input);
-    in_ = std::fopen((dir_ / "input").c_str(), "r");
+    in_ = std::fopen((dir_ / "input").string().c_str(), "r");
     ui_ = std::make_unique<TerminalUi>(in_, out_, settings_);
     return *ui_;
   }
