@@ -15,7 +15,7 @@
 #define IDC_STATEMENT 2001  /* EDITSTMT's edit field */
 #define IDC_CONNECTION 2002 /* DATASOURCE's connection string */
 #define IDC_SQLITE_FILE 2003
-#define IDC_PASSWORD 2004   /* DATASOURCE's and PASSWORD's password field */
-#define IDC_PROMPT 2005     /* PASSWORD's text */
+#define IDC_PASSWORD 2004 /* DATASOURCE's and PASSWORD's password field */
+#define IDC_PROMPT 2005   /* PASSWORD's text */
 
 #endif

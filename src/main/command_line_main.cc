@@ -62,9 +62,8 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   if (show_replay && !batch && !options->check && !options->dry_run) {
     // Called by name, the program is found through PATH again; by a path, it is made absolute.
     const std::string_view name(program);
-    std::string self = std::any_of(name.begin(), name.end(), IsPathSeparator)
-                           ? ExecutablePath(program)
-                           : program;
+    std::string self =
+        std::any_of(name.begin(), name.end(), IsPathSeparator) ? ExecutablePath(program) : program;
     ShowReplay(ui, *options, in_advance, ui.given(), self, start_directory,
                /*after_failure=*/status != 0);
   }

@@ -1,8 +1,8 @@
 #include <windows.h>
 
+#include <io.h>
 #include <cstdio>
 #include <cstdlib>
-#include <io.h>
 
 #include "platform/console.h"
 #include "platform/platform.h"

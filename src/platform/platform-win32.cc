@@ -1,15 +1,15 @@
 #include <windows.h>
 
+#include <io.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <io.h>
 #include <mutex>
 
-#include "platform/platform.h"
 #include "platform/errors-win32.h"
+#include "platform/platform.h"
 
 namespace brackwen {
 namespace {

@@ -2,11 +2,11 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <io.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <io.h>
 
 #include "platform/errors-win32.h"
 #include "platform/process.h"
@@ -233,8 +233,7 @@ int PlatformChild::Start(ChildProcess& child, const ChildSpec& spec, const std::
   if (error == 0 &&
       !CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
                       environment.empty() ? nullptr : environment.data(),
-                      spec.directory.empty() ? nullptr : spec.directory.c_str(), &startup,
-                      &info)) {
+                      spec.directory.empty() ? nullptr : spec.directory.c_str(), &startup, &info)) {
     error = LastErrno();
   }
   for (HANDLE h : streams) {
@@ -295,8 +294,7 @@ void ChildProcess::Stop(Request request) {
   // Windows has no request that a program may refuse but Ctrl-Break, which reaches only a child
   // of a process group of its own on our console; anything else ends the child as POSIX's
   // SIGTERM would by default (exit status 128 + 15).
-  if (request == Request::kInterrupt &&
-      GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, state_->id)) {
+  if (request == Request::kInterrupt && GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, state_->id)) {
     return;
   }
   TerminateProcess(state_->process, request == Request::kKill ? 128 + 9 : 128 + 15);
@@ -327,8 +325,8 @@ namespace {
 
 // Runs the shell command `command` through cmd.exe and waits for it: "/s /c" takes the rest of
 // the line as the command as the user wrote it; the arguments follow it, each as one word.
-int RunThroughCmd(const std::string& command, const std::vector<std::string>& args,
-                  ChildSpec spec, std::string_view input) {
+int RunThroughCmd(const std::string& command, const std::vector<std::string>& args, ChildSpec spec,
+                  std::string_view input) {
   std::string comspec = Environment("ComSpec");
   std::optional<std::string> cmd = FindProgram(comspec.empty() ? "cmd.exe" : comspec);
   if (!cmd) return -1;
@@ -336,8 +334,8 @@ int RunThroughCmd(const std::string& command, const std::vector<std::string>& ar
   for (const std::string& a : args) line += " " + CmdEscape(QuoteArgument(a));
   spec.takes_terminal = true;
   ChildProcess child;
-  if (PlatformChild::Start(child, spec, *cmd,
-                           QuoteArgument(*cmd) + " /d /s /c \"" + line + "\"") != 0) {
+  if (PlatformChild::Start(child, spec, *cmd, QuoteArgument(*cmd) + " /d /s /c \"" + line + "\"") !=
+      0) {
     return -1;
   }
   child.WriteInput(input);

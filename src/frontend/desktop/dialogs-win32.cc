@@ -277,7 +277,8 @@ BoxAnswer RunMessageBox(HWND owner, std::string_view caption, std::string_view t
   std::string shown(text);
   while (!shown.empty() && shown.back() == '\n') shown.pop_back();
   const UINT buttons = yes_no ? MB_YESNO : MB_OK;
-  switch (MessageBoxA(owner, shown.c_str(), std::string(caption).c_str(), buttons | IconFlag(icon))) {
+  switch (
+      MessageBoxA(owner, shown.c_str(), std::string(caption).c_str(), buttons | IconFlag(icon))) {
     case IDOK:
       return BoxAnswer::kOk;
     case IDYES:

@@ -68,9 +68,9 @@ std::unique_ptr<MainWindow> MainWindow::Create(HINSTANCE instance, std::function
   const int top = std::max(0, static_cast<int>(work.bottom / 2) - HEIGHT / 2);
   const std::string title = std::string(" ") + PROGRAM_TITLE;
   // WM_CREATE, which adds the Help button, runs inside this call.
-  HWND window = CreateWindowExA(WS_EX_LEFT, CLASS_NAME, title.c_str(),
-                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, top, WIDTH, HEIGHT,
-                                nullptr, nullptr, instance, main.get());
+  HWND window =
+      CreateWindowExA(WS_EX_LEFT, CLASS_NAME, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                      0, top, WIDTH, HEIGHT, nullptr, nullptr, instance, main.get());
   if (window == nullptr) return nullptr;
   return main;
 }
