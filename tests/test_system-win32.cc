@@ -29,6 +29,28 @@ FileSizeLimit::FileSizeLimit(unsigned long) {}
 
 FileSizeLimit::~FileSizeLimit() {}
 
+bool FileSizeLimit::Exists() { return false; }
+
+bool HasPosixPrograms() { return false; }
+
+std::string WithLineFeeds(std::string text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
+// Beside the test program: the build folder, as the Windows tests copy it.
+std::string BrackwenPath() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string self(path, length < sizeof path ? length : 0);
+  return self.substr(0, self.find_last_of("\\/") + 1) + "brackwen.exe";
+}
+
 std::string DriverPath(const std::string& path) {
   // Wine's ODBC hands the path to the host's driver, which takes it as a Unix path.
   using UnixName = char* (*)(const wchar_t*);
