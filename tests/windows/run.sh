@@ -184,11 +184,59 @@ case_column_list() {
   expect_equal "$(cat "$work/data/items.data")" $'1.5,red.\n2.25,blue.\n0.5,red.' "the data file"
 }
 
-ALL_CASES=(unit example main_window message_box column_list)
+# Asks window $1 to close, as a window manager's close box does (WM_DELETE_WINDOW): without a
+# window manager, Wine's windows have no close box of their own.
+close_window() {
+  python3 - "$1" <<'PY' || fail "cannot send WM_DELETE_WINDOW to window $1"
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+event = Event()
+event.client.type = 33  # ClientMessage
+event.client.window = int(sys.argv[1])
+event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.client.format = 32
+event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x11.XSendEvent(display, event.client.window, 0, 0, ctypes.byref(event))
+x11.XSync(display, 0)
+PY
+}
+
+# Closing the main window while a box of the import waits cancels the import: the box goes, the
+# program ends with status 1, and the data file is as it was.
+case_close_cancels() {
+  items_data
+  start_wine_gui "$work/data" --connect "$(sqlite_connection "$work/data/items.db")" items.names
+  local box main
+  box=$(window 'Warning')
+  main=$(window "$TITLE")
+  close_window "$main"
+  gone "$box"
+  wait_exit
+  expect_equal "$status" 1 "exit status after closing the window"
+  expect_equal "$(cat "$work/data/items.data")" old "the data file"
+}
+
+ALL_CASES=(unit example main_window message_box column_list close_cancels)
 CASES=("$@")
 ((${#CASES[@]})) || CASES=("${ALL_CASES[@]}")
 
-for tool in wine wineserver Xvfb xdotool xwininfo import convert sqlite3 timeout; do
+for tool in wine wineserver Xvfb xdotool xwininfo import convert sqlite3 timeout python3; do
   command -v "$tool" >/dev/null || fail "the Windows tests need $tool (scripts/build-windows.sh)"
 done
 for program in brackwen.exe brackwen-gui.exe brackwen_test.exe; do
