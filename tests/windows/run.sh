@@ -232,7 +232,20 @@ case_close_cancels() {
   expect_equal "$(cat "$work/data/items.data")" old "the data file"
 }
 
-ALL_CASES=(unit example main_window message_box column_list close_cancels)
+# Without a data source on the command line: Wine's driver manager has no dialog of its own (it
+# says so), so ours lists the data sources it knows; the first one, chosen by keys, is read.
+case_data_source() {
+  items_data
+  printf 'SELECT "weight", "colour" FROM "items" WHERE "item_id" = 2' >"$work/data/items.sql"
+  start_wine_gui "$work/data" --overwrite --sql items.sql items.names
+  keys 'Select Data Source' Down Return --closes
+  keys 'Finished!' Return --closes
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+  expect_equal "$(cat "$work/data/items.data")" '2.25,blue.' "the data file"
+}
+
+ALL_CASES=(unit example main_window message_box column_list close_cancels data_source)
 CASES=("$@")
 ((${#CASES[@]})) || CASES=("${ALL_CASES[@]}")
 
