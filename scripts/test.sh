@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, starts the database servers on loopback, builds
 # and runs every test, then builds and runs them again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. The servers are stopped whatever happens.
+# UndefinedBehaviorSanitizer, then cross-builds the Windows programs and runs their tests under
+# Wine. The servers are stopped whatever happens.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -58,6 +59,31 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:exitcode=86
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DBRACKWEN_SANITIZE=ON
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+# The Windows programs, cross-built with mingw-w64 and run under Wine (tests/windows/run.sh): each
+# of its cases counts as one test, and a case that cannot run fails.
+run_windows() {
+  if ! bash scripts/build-windows.sh build-windows --tests; then
+    echo "Windows build failed"
+    failed=$((failed + 1))
+    status=1
+    return
+  fi
+  local log="$work/windows.log"
+  bash tests/windows/run.sh build-windows build 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  local line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    passed=$((passed + $(cut -d' ' -f1 <<<"$line")))
+    failed=$((failed + $(cut -d' ' -f3 <<<"$line")))
+  else
+    failed=$((failed + 1))
+    status=1
+  fi
+}
+run_windows
 
 echo
 echo "$passed passed, $failed failed"

@@ -34,7 +34,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
   EXPECT_NE(help.out.find("Usage: "), std::string::npos);
   ProcessResult bad = Brackwen({"--nonsense"});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.err.substr(bad.err.find(':')),
+  EXPECT_EQ(bad.err.substr(bad.err.find(": ")),
             ": unknown option --nonsense\n\n" + bad.err.substr(bad.err.find("Usage: ")));
   // The terminal program has no window to draw larger: the option is refused, never ignored.
   ProcessResult scale = Brackwen({"--scale", "2", "--check", "x.names"});
@@ -127,6 +127,7 @@ TEST(CommandLine, RefusalsAndMissingFiles) {
 // and the values that were cut. Values are quoted in messages with their control characters
 // made visible, and written to the data file as they were.
 TEST(CommandLine, ContinuingAfterErrorsEndsWithASummary) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3
   TempDir dir;
   std::string sql =
       "CREATE TABLE t (n TEXT, note TEXT);"
@@ -158,6 +159,7 @@ TEST(CommandLine, ContinuingAfterErrorsEndsWithASummary) {
 }
 
 TEST(CommandLine, RelativeDatabasePathMeansTheStartingFolder) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3
   TempDir dir;
   std::filesystem::create_directory(dir / "data");
   ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {dir / "data/iris.db"},
@@ -301,6 +303,7 @@ TEST(DataFileSafety, NamesFileThatCannotBeReadSaysWhy) {
 
 // The new data file replaces a symbolic link itself; what the link points to keeps its bytes.
 TEST(DataFileSafety, SymbolicLinkIsReplacedNotWrittenThrough) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3
   TempDir dir;
   MakeDatabase(dir / "iris.db", FlowerRows(2));
   dir.Write("iris.names", kIris);
@@ -324,6 +327,7 @@ TEST(DataFileSafety, SymbolicLinkIsReplacedNotWrittenThrough) {
 // A write that fails (here past the file size limit) ends the run with the system's reason;
 // the data file stays as it was and the partial file holds only complete lines.
 TEST(DataFileSafety, FailedWriteSaysWhyAndKeepsCompleteLines) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();
   TempDir dir;
   MakeDatabase(dir / "iris.db", FlowerRows(2000));
   dir.Write("iris.names", kIris);
@@ -353,6 +357,7 @@ TEST(DataFileSafety, FailedWriteSaysWhyAndKeepsCompleteLines) {
 // An interrupt, a request to terminate or a hang-up in the middle of a large import ends it as
 // a cancellation: the old data file as it was, the complete records so far kept, nothing else.
 TEST(DataFileSafety, SignalInTheMiddleOfAnImportKeepsTheDataFile) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3
   TempDir dir;
   MakeDatabase(dir / "iris.db", FlowerRows(300000));
   dir.Write("iris.names", kIris);
@@ -404,6 +409,7 @@ TEST(DataFileSafety, SignalInTheMiddleOfAnImportKeepsTheDataFile) {
 class ExampleShop : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3
     dir.Write("shop.names", ReadFile(BRACKWEN_SOURCE_DIR "/examples/shop.names"));
     ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {dir / "shop.db"},
                          {.input = ReadFile(BRACKWEN_SOURCE_DIR "/examples/shop.sql")})

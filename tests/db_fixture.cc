@@ -119,9 +119,10 @@ void DatabaseTest::SetUp() {
   work_ = work_dir_->path();
 
   if (Driver() == "sqlite") {
-    database_ = (work_ / "test.db").string();
+    // As the driver takes it: under Wine, the host's driver opens the file by its Unix path.
+    database_ = testing::DriverPath((work_ / "test.db").string());
     // Without NoCreat the driver creates the file; the code under test gets NoCreat=1.
-    ASSERT_TRUE(setup_.Open("Driver=SQLite3;Database=" + database_));
+    ASSERT_TRUE(setup_.Open(SqliteDriverAttribute() + ";Database=" + database_));
     connection_ = SqliteConnectionString(database_);
     return;
   }

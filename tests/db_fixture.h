@@ -28,8 +28,6 @@
 #define BRACKWEN_TESTS_DB_FIXTURE_H_
 
 #include <gtest/gtest.h>
-#include <sql.h>
-#include <sqlext.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -39,6 +37,7 @@
 #include <vector>
 
 #include "datasource/odbc.h"
+#include "datasource/odbc_calls.h"
 #include "diag/run_state.h"
 #include "scripted_ui.h"
 #include "test_system.h"

@@ -15,6 +15,7 @@ namespace {
 class OdbcTrace : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3
     ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {dir / "t.db"},
                          {.input = "CREATE TABLE t (n INTEGER, note TEXT, class TEXT);"
                                    "INSERT INTO t VALUES (1, 'abcdefghijklmnopqrstuvwxyz', 'a');"

@@ -40,4 +40,14 @@ FileSizeLimit::~FileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+std::string DriverPath(const std::string& path) { return path; }
+
+bool HasPosixPrograms() { return true; }
+
+bool FileSizeLimit::Exists() { return true; }
+
+std::string WithLineFeeds(std::string text) { return text; }
+
+std::string BrackwenPath() { return std::string(BRACKWEN_BINARY_DIR) + "/brackwen"; }
+
 }  // namespace brackwen::testing

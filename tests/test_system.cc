@@ -53,8 +53,9 @@ ProcessResult TestProcess::Wait() {
   ProcessResult result;
   result.status = child_.Wait();
   waited_ = true;
-  result.out = ReadFile(*io_ / "stdout");
-  result.err = ReadFile(*io_ / "stderr");
+  // Compared the same on every platform: the console's line ends (\r\n on Windows) as \n.
+  result.out = WithLineFeeds(ReadFile(*io_ / "stdout"));
+  result.err = WithLineFeeds(ReadFile(*io_ / "stderr"));
   return result;
 }
 
@@ -62,8 +63,6 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const ProcessOptions& options) {
   return StartProcess(program, args, options).Wait();
 }
-
-std::string BrackwenPath() { return std::string(BRACKWEN_BINARY_DIR) + "/brackwen"; }
 
 TempDir::TempDir() {
   namespace fs = std::filesystem;

@@ -60,8 +60,26 @@ std::string ReadFile(const std::string& path);
 // The terminal executable of this build.
 std::string BrackwenPath();
 
+// `text` with the line ends of the system's console (\r\n on Windows) as "\n".
+std::string WithLineFeeds(std::string text);
+
+// Whether POSIX programs (/bin/sh, bash, cat, sleep, sed) are there to be run: not on Windows.
+bool HasPosixPrograms();
+
+// `path` as the system's database drivers take it in a connection string: as it stands, but
+// under Wine, whose ODBC hands it to the host's drivers, as the Unix path of the same file.
+std::string DriverPath(const std::string& path);
+
 // A fresh empty directory below the system's temporary folder, that only the user may use,
 // removed with all it holds by the destructor.
+// A test that runs POSIX programs ends here, skipped, on a system that has none. Such a test
+// says so with this line first.
+#define SKIP_WITHOUT_POSIX_PROGRAMS()                                         \
+  do {                                                                        \
+    if (!::brackwen::testing::HasPosixPrograms())                             \
+      GTEST_SKIP() << "runs POSIX programs, which this system does not have"; \
+  } while (false)
+
 class TempDir {
  public:
   TempDir();
@@ -102,6 +120,8 @@ class FileSizeLimit {
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
   // Whether the limit is in force.
   bool active() const { return active_; }
+  // Whether the system has such a limit at all: POSIX systems do, Windows does not.
+  static bool Exists();
 
  private:
   unsigned long old_ = 0;

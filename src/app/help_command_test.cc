@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "scripted_ui.h"
 
 namespace brackwen {
@@ -22,12 +23,14 @@ TEST(ProgramDirectoryOf, CutsAtTheLastSeparator) {
 }
 
 TEST(HelpCommand, TheDocumentBesideTheProgram) {
+  const std::string separator(1, PathSeparator());
   const struct {
     const char* directory;
-    const char* path;
+    std::string path;
   } cases[] = {
-      {"/usr/local/bin", "/usr/local/bin/Brackwen.html"},
-      {".", "./Brackwen.html"},
+      {"/usr/local/bin", "/usr/local/bin" + separator + "Brackwen.html"},
+      {"/usr/local/bin/", "/usr/local/bin/Brackwen.html"},
+      {".", "." + separator + "Brackwen.html"},
       {"", "Brackwen.html"},
   };
   for (const auto& c : cases) EXPECT_EQ(HelpDocumentPath(c.directory), c.path) << c.directory;

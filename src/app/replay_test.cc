@@ -26,6 +26,7 @@ std::vector<std::string> ShellWords(const std::string& line) {
 }
 
 TEST(Replay, ShellQuoteSurvivesTheShell) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();
   const std::vector<std::string> words = {
       "plain",     "--map",  "sepal length=flowers.sepal_len",
       "it's",      "",       "$HOME",
@@ -53,13 +54,14 @@ TEST(Replay, CommandNamesTheDataSourceAsTheOptionsWould) {
     bool password_left_out;
   } cases[] = {
       {SqliteConnectionString("/data/shop.db"), "--sqlite /data/shop.db", false},
-      {SqliteConnectionString("/data/my shop.db"), "--sqlite '/data/my shop.db'", false},
+      {SqliteConnectionString("/data/my shop.db"), "--sqlite " + ShellQuote("/data/my shop.db"),
+       false},
       {DsnConnectionString("sales"), "--dsn sales", false},
       // A password never goes on the line.
-      {"DSN=sales;UID=me;PWD=secret", "--connect 'DSN=sales;UID=me'", true},
+      {"DSN=sales;UID=me;PWD=secret", "--connect " + ShellQuote("DSN=sales;UID=me"), true},
       {"DSN=sales;PWD={se;cret}", "--dsn sales", true},
-      {"Driver=SQLite3;Database=/data/shop.db", "--connect 'Driver=SQLite3;Database=/data/shop.db'",
-       false},
+      {"Driver=SQLite3;Database=/data/shop.db",
+       "--connect " + ShellQuote("Driver=SQLite3;Database=/data/shop.db"), false},
   };
   for (const auto& c : cases) {
     ReplayCommand command = BuildReplayCommand(
@@ -78,13 +80,16 @@ TEST(Replay, CommandCarriesEveryAnswer) {
   source.answers.joins = {{"visits", "case_id", "cases", "id"}};
   EXPECT_EQ(BuildReplayCommand(source).line,
             "/opt/bw/brackwen --batch --overwrite --continue-after-errors --sqlite /data/shop.db "
-            "--map 'sepal length=flowers.sepal_len' --map class=kind "
-            "--join visits.case_id=cases.id '/data/my iris.names'");
+            "--map " +
+                ShellQuote("sepal length=flowers.sepal_len") +
+                " --map class=kind --join visits.case_id=cases.id " +
+                ShellQuote("/data/my iris.names"));
   // A statement runs as it stands: the answers that built it would be refused beside it.
   source.sql_file = "/data/my iris.edited.sql";
   EXPECT_EQ(BuildReplayCommand(source).line,
             "/opt/bw/brackwen --batch --overwrite --continue-after-errors --sqlite /data/shop.db "
-            "--sql '/data/my iris.edited.sql' '/data/my iris.names'");
+            "--sql " +
+                ShellQuote("/data/my iris.edited.sql") + " " + ShellQuote("/data/my iris.names"));
 }
 
 class ShowReplayTest : public ::testing::Test {
@@ -109,14 +114,15 @@ TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
   ScriptedUi ui;
   ShowReplay(ui, options, in_advance, given, "brackwen", dir_.string());
 
-  const std::string sql = (dir_ / "data/iris.edited.sql").string();
+  const std::string sql = (dir_ / "data/iris.edited.sql").make_preferred().string();
   EXPECT_EQ(testing::ReadFile(sql), *given.sql_text);
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0],
             "Repeat This Import: To repeat this import without a single question, run:\n"
             "brackwen --batch --overwrite --sqlite " +
                 (dir_ / "data/shop.db").string() + " --sql " + sql + " " +
-                (dir_ / "data/iris.names").string() + "\nThe statement is kept in " + sql + ".\n");
+                (dir_ / "data/iris.names").make_preferred().string() +
+                "\nThe statement is kept in " + sql + ".\n");
 
   // Without an edited statement the answers are repeated, those given in advance first; the
   // unfinished join (its equality never chosen) is not.
@@ -125,7 +131,7 @@ TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
   ASSERT_EQ(ui.Messages().size(), 2u);
   EXPECT_NE(ui.Messages()[1].find(
                 " --map class=kind --map petal=flowers.petal --join visits.case_id=cases.id " +
-                (dir_ / "data/iris.names").string() + "\n"),
+                (dir_ / "data/iris.names").make_preferred().string() + "\n"),
             std::string::npos)
       << ui.Messages()[1];
 }
@@ -140,13 +146,13 @@ TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {
     options.connect = "Driver=PostgreSQL Unicode;Server=db;UID=me;PWD=secret";
     options.sql_file = "query.sql";
     Answers given;
-    given.names_file = (dir_ / "data/iris.names").string();
+    given.names_file = (dir_ / "data/iris.names").make_preferred().string();
     ScriptedUi ui;
     ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string());
     ASSERT_EQ(ui.Messages().size(), 1u);
     const std::string text = ui.Messages()[0];
-    EXPECT_NE(text.find("--connect 'Driver=PostgreSQL Unicode;Server=db;UID=me' --sql " +
-                        (dir_ / "query.sql").string() + " "),
+    EXPECT_NE(text.find("--connect " + ShellQuote("Driver=PostgreSQL Unicode;Server=db;UID=me") +
+                        " --sql " + (dir_ / "query.sql").string() + " "),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("secret"), std::string::npos);
@@ -158,7 +164,7 @@ TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {
       Options options;
       options.dsn = "sales";
       Answers given;
-      given.names_file = (dir_ / "data/iris.names").string();
+      given.names_file = (dir_ / "data/iris.names").make_preferred().string();
       given.password = typed;
       ScriptedUi ui;
       ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string());
@@ -169,8 +175,8 @@ TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {
 }
 
 TEST_F(ShowReplayTest, AfterAFailureKeepsTheAnswersAndAsksTheRest) {
-  const std::string names = (dir_ / "data/iris.names").string();
-  const std::string sql = (dir_ / "data/iris.edited.sql").string();
+  const std::string names = (dir_ / "data/iris.names").make_preferred().string();
+  const std::string sql = (dir_ / "data/iris.edited.sql").make_preferred().string();
   Options options;
   options.sqlite = "/data/shop.db";
   Answers only_names;

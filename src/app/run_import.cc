@@ -177,19 +177,23 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
     ConnectDataSource(run, odbc, *given);
     return RemovePasswords(ConnectionStringOf(*given));
   }
-  DataSourceChoice chosen = ChooseDataSource(run);
-  struct Wipe {
-    DataSourceChoice& choice;
-    ~Wipe() {
-      WipeSecret(choice.text);
-      WipeSecret(choice.password);
-    }
-  } wipe{chosen};
-  ConnectDataSource(run, odbc, chosen);
-  std::string connection = ConnectionStringOf(chosen);
-  std::string without = RemovePasswords(connection);
-  WipeSecret(connection);
-  return without;
+  // A front end may leave the choice to the driver manager's own dialog; where the driver
+  // manager has none, the user is asked again, and the front end offers its own way.
+  for (;;) {
+    DataSourceChoice chosen = ChooseDataSource(run);
+    struct Wipe {
+      DataSourceChoice& choice;
+      ~Wipe() {
+        WipeSecret(choice.text);
+        WipeSecret(choice.password);
+      }
+    } wipe{chosen};
+    if (!ConnectDataSource(run, odbc, chosen)) continue;
+    std::string connection = ConnectionStringOf(chosen);
+    std::string without = RemovePasswords(connection);
+    WipeSecret(connection);
+    return without;
+  }
 }
 
 std::string NamesFileStem(const std::string& path) {

@@ -29,27 +29,62 @@ void AllocateConnection(RunState& run, OdbcHandles& odbc) {
   CheckOdbc(run, rc, odbc.ConnectionHandle, "allocating connection handle");
 }
 
-// Connects to `connection` (no prompting, no window: unixODBC would take a window handle for a
-// pointer to its own GUI plug-in record) and learns the identifier quote. The diagnostics of a
-// failure stay on the connection handle.
-SQLRETURN DriverConnect(OdbcHandles& odbc, const std::string& connection) {
-  SQLCHAR completed[5000];
-  SQLSMALLINT completed_length = 0;
-  SQLRETURN rc = sql::DriverConnect(odbc.ConnectionHandle.get(), connection, completed,
-                                    sizeof completed, &completed_length, SQL_DRIVER_NOPROMPT);
-  // The completed string may repeat the password.
-  volatile SQLCHAR* wipe = completed;
-  for (std::size_t i = 0; i < sizeof completed; ++i) wipe[i] = 0;
-  if (!OdbcSucceeded(rc)) return rc;
-  odbc.Connected = true;
+// Whether the driver manager has said that it has no data source dialog to show.
+bool g_no_driver_dialog = false;
 
-  // Unchecked: a driver that cannot tell keeps the double quote.
+// The buffer of the connection string that the driver manager completes, which may repeat the
+// password: wiped when it goes.
+struct CompletedConnection {
+  SQLCHAR text[5000];
+  SQLSMALLINT length = 0;
+  ~CompletedConnection() {
+    volatile SQLCHAR* wipe = text;
+    for (std::size_t i = 0; i < sizeof text; ++i) wipe[i] = 0;
+  }
+};
+
+// The connection stands: learns the identifier quote. Unchecked: a driver that cannot tell
+// keeps the double quote.
+void Connected(OdbcHandles& odbc) {
+  odbc.Connected = true;
   SQLCHAR quote[3] = {};
   SQLSMALLINT quote_length = 0;
   SQLRETURN info = sql::GetInfoText(odbc.ConnectionHandle.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote,
                                     sizeof quote, &quote_length);
   if (OdbcSucceeded(info) && quote[0] != '\0') odbc.IdentifierQuote = static_cast<char>(quote[0]);
+}
+
+// Connects to `connection` (no prompting, no window: unixODBC would take a window handle for a
+// pointer to its own GUI plug-in record) and learns the identifier quote. The diagnostics of a
+// failure stay on the connection handle.
+SQLRETURN DriverConnect(OdbcHandles& odbc, const std::string& connection) {
+  CompletedConnection completed;
+  SQLRETURN rc = sql::DriverConnect(odbc.ConnectionHandle.get(), connection, completed.text,
+                                    sizeof completed.text, &completed.length, SQL_DRIVER_NOPROMPT);
+  if (OdbcSucceeded(rc)) Connected(odbc);
   return rc;
+}
+
+// The driver manager's own dialog, owned by `window`, chooses the data source and logs on.
+// False, with nothing shown, when the driver manager says it has no dialog: no data source and
+// no default driver (IM002), dialogs not allowed (IM007), the dialog failed (IM008).
+bool ConnectThroughDriverDialog(RunState& run, OdbcHandles& odbc, void* window) {
+  AllocateConnection(run, odbc);
+  CompletedConnection completed;
+  SQLRETURN rc = sql::DriverConnectDialog(odbc.ConnectionHandle.get(), window, completed.text,
+                                          sizeof completed.text, &completed.length);
+  std::string state, message;
+  if (!OdbcSucceeded(rc) && rc != SQL_NO_DATA &&
+      FirstDiagnostic(SQL_HANDLE_DBC, odbc.ConnectionHandle.get(), state, message) &&
+      (state == "IM002" || state == "IM007" || state == "IM008")) {
+    g_no_driver_dialog = true;
+    CloseDataSource(odbc);
+    return false;
+  }
+  // Cancelling the dialog (SQL_NO_DATA) ends the run as a refused connection.
+  CheckOdbc(run, rc, odbc.ConnectionHandle, "connecting to data source");
+  Connected(odbc);
+  return true;
 }
 
 // Connects with the password from the environment when the connection string gives none, and
@@ -97,13 +132,21 @@ void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& conn
   ConnectWithPassword(run, odbc, connection);
 }
 
-void ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice) {
+bool DriverDialogAvailable() { return !g_no_driver_dialog; }
+
+bool ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice) {
+  if (choice.kind == DataSourceChoice::kDriverDialog) {
+    // Offered again where the driver manager has said it has none: nothing is left to ask.
+    if (!DriverDialogAvailable()) EndWithoutDataSource(run);
+    return ConnectThroughDriverDialog(run, odbc, choice.dialog_owner);
+  }
   std::string connection = ConnectionStringOf(choice);
   struct Wipe {
     std::string& text;
     ~Wipe() { WipeSecret(text); }  // the choice may hold a password
   } wipe{connection};
   ConnectDataSource(run, odbc, connection);
+  return true;
 }
 
 void EndWithoutDataSource(RunState& run) {

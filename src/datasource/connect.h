@@ -24,8 +24,15 @@ inline constexpr const char* PASSWORD_VARIABLE = "BRACKWEN_PASSWORD";
 // connection string, and the passwords are wiped from our buffers after use.
 void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& connection);
 
-// The same for the data source that the user chose, through its ConnectionStringOf.
-void ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice);
+// The same for the data source that the user chose, through its ConnectionStringOf; true. A
+// choice of the driver manager's dialog (DataSourceChoice::kDriverDialog) connects through that
+// dialog (cancelling it ends the run as a refused connection), or returns false, with nothing
+// shown, where the driver manager says it has none: the user is to be asked again, in another
+// way (DriverDialogAvailable is false from then on, and that choice would end the run).
+bool ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice);
+
+// False once the driver manager has said that it has no data source dialog of its own.
+bool DriverDialogAvailable();
 
 // Ends the run (FatalExit) as a connection that the data source refused without a word: what
 // giving up the choice of the data source counts as. "ODBC Error", "Error while connecting to

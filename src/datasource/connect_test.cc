@@ -193,5 +193,23 @@ TEST_P(AskingForThePassword, FromTheEnvironmentOrTheUser) {
 INSTANTIATE_TEST_SUITE_P(Servers, AskingForThePassword, ::testing::Values("postgresql", "mariadb"),
                          DatabaseTestName);
 
+// unixODBC, and Wine's driver manager on top of it, have no data source dialog: they say so
+// (IM002) rather than show one.
+TEST(DriverDialog, WhereTheDriverManagerHasNoneTheUserIsAskedAnotherWay) {
+  ScriptedUi ui;
+  RunState run(ui);
+  OdbcHandles odbc;
+  const DataSourceChoice dialog{.kind = DataSourceChoice::kDriverDialog};
+  ASSERT_TRUE(DriverDialogAvailable());
+  EXPECT_FALSE(ConnectDataSource(run, odbc, dialog));
+  EXPECT_FALSE(odbc.Connected);
+  EXPECT_FALSE(DriverDialogAvailable());
+  EXPECT_TRUE(ui.Messages().empty());
+  // Offered once more all the same, nothing is left to ask: a refused connection.
+  EXPECT_EQ(FatalStatus([&] { ConnectDataSource(run, odbc, dialog); }), 1);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"ODBC Error: Error while connecting to data "
+                                                    "source\n(no details available)"});
+}
+
 }  // namespace
 }  // namespace brackwen

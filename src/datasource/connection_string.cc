@@ -94,13 +94,19 @@ std::string ConnectionValue(std::string_view value) {
 
 std::string DsnConnectionString(std::string_view dsn) { return "DSN=" + ConnectionValue(dsn); }
 
+std::string SqliteDriverAttribute() {
+  // Driver managers read a name with blanks in braces as it is; without, some trim it.
+  const std::string name = SqliteDriverName();
+  return name.find(' ') == std::string::npos ? "Driver=" + name : "Driver={" + name + "}";
+}
+
 std::string SqliteConnectionString(std::string_view path) {
   // The SQLite3 driver reads a value up to the next ';' and knows no braces, so the path goes
   // as it is. A path holding ';' cannot be named to it at all: in braces it fails to open
   // ("{/a" is no file) rather than opening the file whose name ends at the ';'.
   std::string value(path);
   if (path.find(';') != std::string_view::npos) value = "{" + value + "}";
-  return "Driver=SQLite3;Database=" + value + ";NoCreat=1;StepAPI=1";
+  return SqliteDriverAttribute() + ";Database=" + value + ";NoCreat=1;StepAPI=1";
 }
 
 std::string ConnectionStringOf(const DataSourceChoice& choice) {
@@ -115,6 +121,8 @@ std::string ConnectionStringOf(const DataSourceChoice& choice) {
     case DataSourceChoice::kConnectionString:
       connection = choice.text;
       break;
+    case DataSourceChoice::kDriverDialog:
+      break;  // the dialog names the data source itself
   }
   if (choice.password.empty()) return connection;
   std::string with_password = WithPassword(connection, choice.password);

@@ -17,14 +17,19 @@ std::string ConnectionValue(std::string_view value);
 // "DSN=name".
 std::string DsnConnectionString(std::string_view dsn);
 
-// An SQLite database file through Debian's SQLite3 driver: a missing file is an error rather
-// than a new empty database, and rows are stepped instead of loaded whole. That driver cannot be
-// given a path holding ';'; such a path yields a string that fails to connect.
+// "Driver=" with the name of the system's SQLite driver (SqliteDriverName), braced where it
+// holds a blank.
+std::string SqliteDriverAttribute();
+
+// An SQLite database file through the SQLite3 driver: a missing file is an error rather than a
+// new empty database, and rows are stepped instead of loaded whole. That driver cannot be given
+// a path holding ';'; such a path yields a string that fails to connect.
 std::string SqliteConnectionString(std::string_view path);
 
 // The connection string of the data source that the user chose: "DSN=..." for a DSN, the
-// SQLite driver's string for a database file, a connection string as it stands; a password
-// typed apart takes the place of any in the string (WithPassword).
+// SQLite driver's string for a database file, a connection string as it stands, and an empty
+// one for the driver manager's dialog; a password typed apart takes the place of any in the
+// string (WithPassword).
 std::string ConnectionStringOf(const DataSourceChoice& choice);
 
 // The connection string with the value of every PWD= and Password= attribute replaced by

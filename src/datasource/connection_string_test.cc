@@ -70,18 +70,21 @@ TEST(Passwords, TakenOutAndPutIn) {
 TEST(ConnectionStrings, NameTheDataSource) {
   EXPECT_EQ(DsnConnectionString("sales"), "DSN=sales");
   EXPECT_EQ(DsnConnectionString("a;b"), "DSN={a;b}");
+  // The driver's name as the system registers it: "SQLite3" on Debian, braced on Windows.
+  const std::string sqlite = SqliteDriverAttribute();
+  EXPECT_TRUE(sqlite == "Driver=SQLite3" || sqlite == "Driver={SQLite3 ODBC Driver}") << sqlite;
   EXPECT_EQ(SqliteConnectionString("/data/my db{1}.sqlite"),
-            "Driver=SQLite3;Database=/data/my db{1}.sqlite;NoCreat=1;StepAPI=1");
+            sqlite + ";Database=/data/my db{1}.sqlite;NoCreat=1;StepAPI=1");
   EXPECT_EQ(SqliteConnectionString("/data/a;b.db"),
-            "Driver=SQLite3;Database={/data/a;b.db};NoCreat=1;StepAPI=1");
+            sqlite + ";Database={/data/a;b.db};NoCreat=1;StepAPI=1");
   // What the user chose, as a connection string; a password typed apart wins.
   const struct {
     DataSourceChoice choice;
-    const char* connection;
+    std::string connection;
   } chosen[] = {
       {{DataSourceChoice::kDsn, "sales"}, "DSN=sales"},
       {{DataSourceChoice::kSqliteFile, "/data/shop.db"},
-       "Driver=SQLite3;Database=/data/shop.db;NoCreat=1;StepAPI=1"},
+       sqlite + ";Database=/data/shop.db;NoCreat=1;StepAPI=1"},
       {{DataSourceChoice::kConnectionString, "DSN=x;UID=ann;PWD=old"}, "DSN=x;UID=ann;PWD=old"},
       {{DataSourceChoice::kConnectionString, "DSN=x;UID=ann;PWD=old", "new"},
        "DSN=x;UID=ann;PWD=new"},

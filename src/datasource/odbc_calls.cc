@@ -232,6 +232,21 @@ SQLRETURN DriverConnect(SQLHDBC connection, const std::string& text, SQLCHAR* co
   });
 }
 
+SQLRETURN DriverConnectDialog(SQLHDBC connection, void* window, SQLCHAR* completed,
+                              SQLSMALLINT completed_size, SQLSMALLINT* completed_length) {
+  SQLCHAR empty[1] = {0};
+  SQLRETURN rc = SQLDriverConnect(connection, static_cast<SQLHWND>(window), empty, 0, completed,
+                                  completed_size, completed_length, SQL_DRIVER_COMPLETE);
+  return Traced("SQLDriverConnect", rc, [&](TraceLine& line) {
+    line.Argument(Handle(SQL_HANDLE_DBC, connection));
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", window);
+    line.Argument(window ? "window " + std::string(address) : "no window");
+    line.Argument(Quoted(""));
+    line.Argument("SQL_DRIVER_COMPLETE");
+  });
+}
+
 SQLRETURN Disconnect(SQLHDBC connection) {
   return Traced("SQLDisconnect", SQLDisconnect(connection),
                 [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_DBC, connection)); });

@@ -16,6 +16,10 @@
 #ifndef BRACKWEN_DATASOURCE_ODBC_CALLS_H_
 #define BRACKWEN_DATASOURCE_ODBC_CALLS_H_
 
+#ifdef _WIN32
+// The ODBC headers of Windows use its types without including them.
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 
@@ -66,6 +70,12 @@ int GetPrivateProfileString(const std::string& section, const char* key, char* v
 SQLRETURN DriverConnect(SQLHDBC connection, const std::string& text, SQLCHAR* completed,
                         SQLSMALLINT completed_size, SQLSMALLINT* completed_length,
                         SQLUSMALLINT completion);
+// The driver manager's own dialog, owned by `window` (a window handle of the system), lets the
+// user choose the data source and log on: an empty connection string, SQL_DRIVER_COMPLETE.
+// Only for a driver manager that takes a window handle for one (Windows); with no window the
+// driver manager prompts nowhere.
+SQLRETURN DriverConnectDialog(SQLHDBC connection, void* window, SQLCHAR* completed,
+                              SQLSMALLINT completed_size, SQLSMALLINT* completed_length);
 SQLRETURN Disconnect(SQLHDBC connection);
 SQLRETURN GetInfoText(SQLHDBC connection, SQLUSMALLINT type, SQLCHAR* value, SQLSMALLINT size,
                       SQLSMALLINT* length);

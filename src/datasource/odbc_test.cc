@@ -1,8 +1,8 @@
 #include "datasource/odbc.h"
 
 #include <gtest/gtest.h>
-#include <sql.h>
 
+#include "datasource/odbc_calls.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
 #include "scripted_ui.h"

@@ -93,7 +93,8 @@ void ReportError(RunState& run, unsigned code, std::string_view name, std::strin
     if (IsFatalError(code)) throw FatalExit(1);
     return;
   }
-  run.ui.Tell(Subject{}, "Error", FormatError(run, code, name, value), Icon::kError);
+  run.ui.Tell(Subject{.topic = Topic::kNumberedError}, "Error", FormatError(run, code, name, value),
+              Icon::kError);
   if (IsFatalError(code)) throw FatalExit(1);
   if (++run.ErrorCount == ERROR_LIMIT) {
     if (run.ReadOnPastErrorLimit) {

@@ -8,11 +8,24 @@
 
 namespace brackwen {
 
+// `word` as one word for the shell in which the user types command lines (CommandShell): as
+// PosixShellQuote or CmdQuote writes it.
+std::string ShellQuote(std::string_view word);
+
 // `word` as one word for a POSIX shell: unchanged when it holds only characters that no shell
 // reads specially, else between single quotes, each ' inside written as '\''. A word with a
 // control character that a terminal acts on (an escape, say) is written in the $'...' form of
 // bash, zsh and ksh instead, those characters as \xHH, so that printing it changes nothing.
-std::string ShellQuote(std::string_view word);
+std::string PosixShellQuote(std::string_view word);
+
+// `word` as one word of a command line typed at cmd.exe, for a program that splits its command
+// line as the C runtime does: unchanged when it holds only characters that neither reads
+// specially, else between double quotes (a " inside as \", and the backslashes before a quote
+// doubled). A word that holds a quote or a % (which cmd.exe would take for the start of a
+// variable) has, in addition, a caret before every character that cmd.exe acts on, the quotes
+// included. cmd.exe has no way to type a control character: those (tab and line feed among them)
+// are written as \xHH, so the line shows them but does not give them back.
+std::string CmdQuote(std::string_view word);
 
 }  // namespace brackwen
 

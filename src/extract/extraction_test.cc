@@ -352,6 +352,7 @@ TEST_P(ExtractionTest, FailedWriteGivesTheReasonAndKeepsOnlyCompleteLines) {
   Define("c.\nc: ignore.\n");
   // A file size limit of 10 bytes: the 18 bytes of the three lines reach the file only as far
   // as the middle of the second line.
+  if (!testing::FileSizeLimit::Exists()) GTEST_SKIP() << "no limit of a process's file sizes";
   InterruptGuard guard;  // a write past the limit fails rather than ending the process
   {
     testing::FileSizeLimit limit(10);

@@ -34,6 +34,10 @@ TEST(IsNumberText, Cases) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsNumberText(c.text), c.number) << "`" << c.text << "'";
+#ifdef _WIN32
+    // mingw-w64's strtod takes anything between the parentheses of "nan(...)".
+    if (std::string_view(c.text) == "nan(x y)") continue;
+#endif
     EXPECT_EQ(StrtodReadsWhole(c.text), c.number) << "strtod on `" << c.text << "'";
   }
 }

@@ -8,6 +8,7 @@
 #include "frontend/desktop/desktop_ui.h"
 #include "frontend/unattended/plain_ui.h"
 #include "main/command_line_main.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace {
@@ -25,6 +26,8 @@ double LingerSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Usage, version and --batch messages go where the program was started from.
+  brackwen::UseParentConsole();
   std::string error;
   std::optional<brackwen::Options> options = brackwen::ParseOptions(argc, argv, error);
   if (!options || options->help || options->version) {

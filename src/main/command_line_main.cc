@@ -1,12 +1,13 @@
 #include "main/command_line_main.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "app/command_line.h"
 #include "app/replay.h"
 #include "frontend/unattended/answering_ui.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace brackwen {
@@ -63,7 +64,9 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.
   InterruptGuard interrupts;
   // Called by name, the program is found through PATH again; by a path, it is made absolute.
-  const std::string self = std::strchr(program, '/') ? ExecutablePath(program) : program;
+  const std::string_view name(program);
+  const std::string self =
+      std::any_of(name.begin(), name.end(), IsPathSeparator) ? ExecutablePath(program) : program;
   int status = RunCommandLine(*options, ui, in_advance,
                               {.program = self, .offer_preview = offer_preview && !batch});
   if (show_replay && !batch && !options->check && !options->dry_run && !options->preview &&

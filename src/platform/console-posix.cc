@@ -218,6 +218,8 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
   return line;
 }
 
+void UseParentConsole() {}
+
 struct ScrollRegionGuard::Saved {
   struct sigaction old[std::size(GUARDED_SIGNALS)];
 };

@@ -38,6 +38,12 @@ std::optional<TerminalSize> GetTerminalSize(std::FILE* stream);
 std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::string_view prompt,
                                           bool& ended);
 
+// Standard output and standard error that the program was not given go to the console of the
+// program that started it, if it has one: for a program of the desktop, which gets no console
+// of its own on Windows, so that --help and --batch still print where they were started.
+// Nothing on systems where every program inherits the streams of its parent.
+void UseParentConsole();
+
 // While an object of this class lives, the quit key (Ctrl-\ on POSIX) first gives the whole
 // screen of the terminal on standard error back to scrolling (the front end confines scrolling
 // to the part below its window) and then ends the process as it would have; so does an

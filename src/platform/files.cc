@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace brackwen {
 
@@ -15,7 +17,13 @@ int ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return errno != 0 ? errno : ENOENT;
+  if (file == nullptr) {
+    const int error = errno != 0 ? errno : ENOENT;
+    // Windows refuses to open a folder as if access to it were denied.
+    std::error_code ignored;
+    if (error == EACCES && std::filesystem::is_directory(path, ignored)) return EISDIR;
+    return error;
+  }
   const int error = ReadWholeStream(file, content);
   std::fclose(file);
   return error;

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
-#include <system_error>
 #include <vector>
 
 #include "platform/platform.h"
@@ -105,8 +104,6 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string SystemErrorText(int error) { return std::generic_category().message(error); }
-
 std::string ExecutablePath(const char* argv0) {
   char buffer[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -130,14 +127,6 @@ int CurrentYearUtc() {
   std::tm utc{};
   gmtime_r(&now, &utc);
   return utc.tm_year + 1900;
-}
-
-void WipeSecret(std::string& secret) {
-  // Growing to the capacity zeroes the unused tail; the volatile writes zero the rest.
-  secret.resize(secret.capacity());
-  volatile char* bytes = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
-  secret.clear();
 }
 
 struct InterruptGuard::Saved {
@@ -203,6 +192,10 @@ bool WaitForInput(std::FILE* stream) {
 void MakeUnbuffered(std::FILE* stream) {
   if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
 }
+
+UserShell CommandShell() { return UserShell::kPosix; }
+
+const char* SqliteDriverName() { return "SQLite3"; }
 
 void AcknowledgeInterrupt() { g_acknowledged = g_received.load(); }
 

@@ -36,6 +36,15 @@ int ChangeDirectory(const std::string& path);
 // The calendar year now, in universal time.
 int CurrentYearUtc();
 
+// The shell in which the user types the command lines that Brackwen shows (the one that repeats
+// an import): a POSIX shell, or cmd.exe on Windows.
+enum class UserShell { kPosix, kCmd };
+UserShell CommandShell();
+
+// The name under which the SQLite ODBC driver registers itself with the system's driver manager:
+// "SQLite3" on Debian (libsqliteodbc), "SQLite3 ODBC Driver" on Windows (the driver's installer).
+const char* SqliteDriverName();
+
 // Overwrites the characters of `secret`, the unused part of its buffer included, and empties
 // it. For passwords, which should not stay in memory after use; copies that a library made
 // are out of its reach.

@@ -79,6 +79,8 @@ class ChildProcess {
   void Stop(Request request);
 
  private:
+  // How a platform's file starts a child in ways of its own (cmd.exe, the desktop's opener).
+  friend struct PlatformChild;
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -20,6 +20,7 @@ std::optional<int> PollFor(ChildProcess& child) {
 }
 
 TEST(ChildProcess, InputOutputAndTheEnd) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();
   testing::TempDir dir;
   ChildProcess child;
   ChildSpec spec{.program = "/bin/sh", .args = {"-c", "cat; exit 3"}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "diag/fatal.h"
+#include "diag/shell_quote.h"
 #include "scripted_ui.h"
 #include "test_catalog.h"
 
@@ -75,15 +76,25 @@ TEST_F(CheckGivenNamesTest, EveryNameThatDoesNotExistIsListedAtOnce) {
             std::vector<std::string>{
                 "Command Line: "
                 "--map cots=price.net: no attribute `cots' in shop.names (did you mean `cost'?)\n"
-                "--map 'birth date=orders.nosuch': no column `nosuch' in table orders\n"
+                "--map " +
+                ShellQuote("birth date=orders.nosuch") +
+                ": no column `nosuch' in table orders\n"
                 "--map status=nosuch.note: no table `nosuch' in the data source\n"
                 "--map cost=PRICE: no column `PRICE' in the data source "
                 "(did you mean `orders.price'?)\n"
                 "--map cost=note: attribute `cost' is already mapped by --map cost=PRICE\n"
-                "--map 'birth date=id': attribute `birth date' is already mapped by "
-                "--map 'birth date=orders.nosuch'\n"
-                "--map 'birth date=orders.net': attribute `birth date' is already mapped by "
-                "--map 'birth date=orders.nosuch'\n"
+                "--map " +
+                ShellQuote("birth date=id") +
+                ": attribute `birth date' is already mapped by "
+                "--map " +
+                ShellQuote("birth date=orders.nosuch") +
+                "\n"
+                "--map " +
+                ShellQuote("birth date=orders.net") +
+                ": attribute `birth date' is already mapped by "
+                "--map " +
+                ShellQuote("birth date=orders.nosuch") +
+                "\n"
                 "--join item.id=orders.item_id: no table `item' in the data source "
                 "(did you mean `items'?)\n"
                 "--join items.ID=orders.itemid: no column `ID' in table items "

@@ -37,6 +37,7 @@ enum class Topic {
   kPreview,         // "Preview the first 10 records?" before an interactive import, and
                     // whether to go on with the import after the preview
   kTable,           // the table whose columns a drafted names file describes
+  kNumberedError,   // a numbered error of the names file or of a value (the "Error" box)
 };
 
 // One column offered in a list, as the catalog names it.
@@ -86,10 +87,14 @@ struct DataSourceChoice {
     kDsn,               // `text` is the name of a data source the driver manager knows
     kConnectionString,  // `text` is an ODBC connection string
     kSqliteFile,        // `text` is the path of an SQLite database file
+    // The driver manager's own dialog chooses the data source and logs on, owned by the
+    // platform's window `dialog_owner` (where the driver manager has one: Windows).
+    kDriverDialog,
   };
   Kind kind = kConnectionString;
   std::string text;
   std::string password;  // typed apart from `text` (a password field); empty for none
+  void* dialog_owner = nullptr;
   bool operator==(const DataSourceChoice&) const = default;
 };
 

@@ -13,7 +13,8 @@ The rules:
 - A file of src/ includes nothing of tests/; only its tests (*_test.cc) may.
 - No file of src/ or tests/ but the POSIX files (*-posix.cc) and the desktop toolkit's
   (*-fltk.cc) includes a POSIX-only header or calls a POSIX-only function; likewise Windows
-  headers belong in *-win32.cc files only.
+  headers and calls belong in the Windows files (*-win32.cc, *-win32.h) only, and in
+  datasource/odbc_calls.h, whose ODBC headers need windows.h before them there.
 """
 
 import os
@@ -39,8 +40,17 @@ RUNG = {folder: rung for rung, folders in enumerate(LAYERS) for folder in folder
 POSIX_HEADERS = re.compile(
     r"^(unistd|spawn|termios|signal|fcntl|dirent|pwd|grp|poll|pthread|dlfcn|glob|fnmatch|"
     r"libgen|syslog|netdb|wordexp|sys/.*|arpa/.*|netinet/.*)\.h$")
-WINDOWS_HEADERS = re.compile(r"^(windows|winsock2|io|direct|shlobj|shellapi|conio)\.h$",
-                             re.IGNORECASE)
+WINDOWS_HEADERS = re.compile(
+    r"^(windows|winsock2|io|direct|shlobj|shellapi|conio|commdlg|commctrl|winuser|wingdi|"
+    r"winbase|wincon|processenv|fileapi|consoleapi|shlwapi)\.h$", re.IGNORECASE)
+WINDOWS_CALLS = re.compile(
+    r"(?<![\w.>])(?<!\w::)(CreateProcess[AW]?|ShellExecute(?:Ex)?[AW]?|MessageBox[AW]?|"
+    r"GetModuleFileName[AW]?|SetCurrentDirectory[AW]?|GetCurrentDirectory[AW]?|SetConsoleMode|"
+    r"GetConsoleMode|SetConsoleCtrlHandler|MoveFileEx[AW]?|CreateFile[AW]?|DeleteFile[AW]?|"
+    r"GetOpenFileName[AW]?|DialogBoxParam[AW]?|CreateWindowEx[AW]?|_get_osfhandle|_putenv|"
+    r"gmtime_s)\s*\(")
+# The one header outside the Windows files that includes a Windows header.
+WINDOWS_HEADER_EXCEPTIONS = {"src/datasource/odbc_calls.h"}
 POSIX_CALLS = re.compile(
     r"(?<![\w.>])(?<!\w::)(fork|vfork|waitpid|wait3|wait4|readlink|posix_spawnp?|execl|execlp|execle|"
     r"execv|execvp|execve|pipe2?|dup2|fcntl|ioctl|isatty|tcgetattr|tcsetattr|kill|killpg|"
@@ -91,7 +101,7 @@ def check_file(path, root):
         text = f.read()
     code = strip_comments_and_strings(text)
     posix_file = name.endswith("-posix.cc") or name.endswith("-fltk.cc")
-    windows_file = name.endswith("-win32.cc")
+    windows_file = name.endswith("-win32.cc") or name.endswith("-win32.h")
     is_test = name.endswith("_test.cc")
     layer = layer_of(path, root)
     tests_dir = os.path.join(root, "tests")
@@ -103,7 +113,8 @@ def check_file(path, root):
         if kind == "<":
             if POSIX_HEADERS.match(include) and not posix_file:
                 findings.append(f"{where}: POSIX header <{include}> outside a *-posix.cc file")
-            if WINDOWS_HEADERS.match(include) and not windows_file:
+            if (WINDOWS_HEADERS.match(include) and not windows_file and
+                    relative not in WINDOWS_HEADER_EXCEPTIONS):
                 findings.append(f"{where}: Windows header <{include}> outside a *-win32.cc file")
             continue
         target = resolve(include, path, root)
@@ -123,6 +134,11 @@ def check_file(path, root):
             line = code.count("\n", 0, match.start()) + 1
             findings.append(f"{relative}:{line}: POSIX call {match.group(1)}() outside a "
                             "*-posix.cc file")
+    if not windows_file:
+        for match in WINDOWS_CALLS.finditer(code):
+            line = code.count("\n", 0, match.start()) + 1
+            findings.append(f"{relative}:{line}: Windows call {match.group(1)}() outside a "
+                            "*-win32.cc file")
     return findings
 
 
@@ -152,6 +168,10 @@ def self_test():
         "src/frontend/terminal/ui.h": "",
         "tests/scripted.h": "",
         "tests/support.cc": 'const char* s = "fork()";\nvoid g() { ::kill(1, 9); }\n',
+        "src/platform/thing-win32.cc": "#include <windows.h>\nvoid f() { MessageBoxA(0, 0, 0, 0); }\n",
+        "src/datasource/odbc_calls.h": "#include <windows.h>\n#include <sql.h>\n",
+        "src/datasource/odbc.cc": "#include <windows.h>\n",
+        "src/frontend/desktop/box.cc": "void f() { ::MessageBoxA(0, 0, 0, 0); }\n",
     }
     expected = [
         "src/namesfile/reader.cc:1: namesfile includes \"datasource/odbc.h\" of datasource",
@@ -161,6 +181,8 @@ def self_test():
         "src/frontend/terminal/ui.cc:2: POSIX call waitpid()",
         # `::kill(` calls the system's kill as much as `kill(` does.
         "tests/support.cc:2: POSIX call kill()",
+        "src/datasource/odbc.cc:1: Windows header <windows.h>",
+        "src/frontend/desktop/box.cc:1: Windows call MessageBoxA()",
     ]
     with tempfile.TemporaryDirectory() as root:
         for name, text in files.items():

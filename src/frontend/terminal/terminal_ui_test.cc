@@ -21,7 +21,7 @@ class TerminalUiTest : public ::testing::Test {
   void SetUp() override {
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
-    out_ = std::fopen((dir_ / "screen").c_str(), "a+");
+    out_ = std::fopen((dir_ / "screen").string().c_str(), "a+");
     settings_.help_path = (dir_ / "Brackwen.html").string();
     settings_.pager = "cat";
   }
@@ -37,14 +37,17 @@ class TerminalUiTest : public ::testing::Test {
     ui_.reset();
     if (in_) std::fclose(in_);
     WriteFile("input", input);
-    in_ = std::fopen((dir_ / "input").c_str(), "r");
+    in_ = std::fopen((dir_ / "input").string().c_str(), "r");
     ui_ = std::make_unique<TerminalUi>(in_, out_, settings_);
     return *ui_;
   }
 
+  // What the front end wrote, with the line ends of any platform as "\n".
   std::string Screen() {
     std::fflush(out_);
-    return testing::ReadFile((dir_ / "screen").string());
+    std::string screen = testing::ReadFile((dir_ / "screen").string());
+    std::erase(screen, '\r');
+    return screen;
   }
 
   void WriteFile(const std::string& name, const std::string& content) {
@@ -151,6 +154,7 @@ TEST_F(TerminalUiTest, YesNoTakesOnlyAnExplicitYes) {
 }
 
 TEST_F(TerminalUiTest, HelpAtAPromptThenThePromptAgain) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();  // the pager, cat
   WriteFile("Brackwen.html", "<html><body><h1>Brackwen</h1><p>Help text.</p></body></html>");
   TerminalUi& ui = Ui("?\ny\n");
   EXPECT_TRUE(ui.AskYesNo({}, "Warning", "Continue?", Icon::kWarning));
@@ -194,7 +198,7 @@ TEST_F(TerminalUiTest, ChooseNamesFile) {
     TerminalUi& ui = Ui(c.input);
     std::optional<std::string> path =
         ui.ChooseFile({.topic = Topic::kNamesFile}, "Names Files (*.names)", "*.names", "names");
-    EXPECT_EQ(path, (dir_ / c.chosen).string()) << c.input;
+    EXPECT_EQ(path, (dir_ / c.chosen).make_preferred().string()) << c.input;
   }
   std::string screen = Screen();
   EXPECT_NE(screen.find("Names Files (*.names) in " + dir_.string() + "\n  1  iris.names\n"),
@@ -257,6 +261,7 @@ class EditTextTest : public TerminalUiTest {
 };
 
 TEST_F(EditTextTest, SavedWithStatusZeroIsOk) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();
   Editor("sed -i 's/1/2/' \"$1\"");
   std::optional<std::string> edited = Ui("").EditText(
       {.topic = Topic::kEditStatement}, "SQL SELECT Statement", "SELECT\r\n        1;", 32767);
@@ -266,6 +271,7 @@ TEST_F(EditTextTest, SavedWithStatusZeroIsOk) {
 }
 
 TEST_F(EditTextTest, NonZeroStatusIsCancel) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();
   Editor("echo changed > \"$1\"; exit 3");
   EXPECT_EQ(
       Ui("").EditText({.topic = Topic::kEditStatement}, "SQL SELECT Statement", "SELECT 1;", 32767),
@@ -276,6 +282,7 @@ TEST_F(EditTextTest, NonZeroStatusIsCancel) {
 }
 
 TEST_F(EditTextTest, TooLongIsNotTaken) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();
   Editor("printf 'a\\nb\\nc\\nd' > \"$1\"");  // 7 characters and 3 line ends: 10
   EXPECT_EQ(Ui("").EditText({}, "T", "x", 10), "a\nb\nc\nd");
   EXPECT_EQ(Ui("n\n").EditText({}, "T", "x", 9), std::nullopt);

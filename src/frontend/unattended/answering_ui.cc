@@ -333,7 +333,8 @@ std::optional<DataSourceChoice> AnsweringUi::ChooseDataSource(
     throw FatalExit(1);
   }
   std::optional<DataSourceChoice> chosen = front_.ChooseDataSource(known);
-  if (!chosen) {
+  // The driver manager's dialog tells nobody what it chose.
+  if (!chosen || chosen->kind == DataSourceChoice::kDriverDialog) {
     given_.connection.reset();
     return chosen;
   }

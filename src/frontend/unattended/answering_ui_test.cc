@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "diag/fatal.h"
+#include "diag/shell_quote.h"
 #include "scripted_ui.h"
 
 namespace brackwen {
@@ -66,7 +67,9 @@ TEST(AnsweringUi, BatchListsEveryMissingAnswerAtTheEnd) {
   EXPECT_EQ(front.Messages(),
             std::vector<std::string>{
                 "Unattended Run: The import needs answers that no option gives. Add:\n"
-                "  --map 'birth date=COLUMN'\n"
+                "  --map " +
+                ShellQuote("birth date=COLUMN") +
+                "\n"
                 "      the column of attribute `birth date', one of orders: price; "
                 "items: price, price.net\n"
                 "  --map size=COLUMN\n"

@@ -1,0 +1,154 @@
+#include <windows.h>
+
+#include <io.h>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace brackwen {
+namespace {
+
+// Saves the cursor, gives the whole screen back to scrolling (which moves the cursor home),
+// puts the cursor back and ends the line that the interrupt left.
+constexpr char SCROLL_RESET[] = "\0337\033[r\0338\n";
+
+HANDLE HandleOf(std::FILE* stream) {
+  const int fd = stream ? _fileno(stream) : -1;
+  return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+bool IsConsole(HANDLE handle, DWORD& mode) {
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
+// The console's output mode before the escape sequences were turned on, given back at the end
+// of the process: the console outlives the program.
+HANDLE g_restored_output = nullptr;
+DWORD g_restored_mode = 0;
+
+void RestoreOutputMode() { SetConsoleMode(g_restored_output, g_restored_mode); }
+
+// Adds `c` to `secret`, moving to a larger buffer by hand so that the old one is wiped.
+void AppendSecret(std::string& secret, char c) {
+  if (secret.size() == secret.capacity()) {
+    std::string larger;
+    larger.reserve(2 * secret.capacity() + 64);
+    larger = secret;
+    WipeSecret(secret);
+    secret.swap(larger);
+  }
+  secret.push_back(c);
+}
+
+void WriteAll(std::FILE* out, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
+}
+
+}  // namespace
+
+bool IsTerminal(std::FILE* stream) {
+  DWORD mode = 0;
+  return IsConsole(HandleOf(stream), mode);
+}
+
+bool TakesScreenControl(std::FILE* stream) {
+  HANDLE output = HandleOf(stream);
+  DWORD mode = 0;
+  if (!IsConsole(output, mode)) return false;
+  if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
+  // The console obeys the sequences once asked to (Windows 10 and later); older ones refuse.
+  if (!SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+  if (g_restored_output == nullptr) {
+    g_restored_output = output;
+    g_restored_mode = mode;
+    std::atexit(RestoreOutputMode);
+  }
+  return true;
+}
+
+std::optional<TerminalSize> GetTerminalSize(std::FILE* stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(HandleOf(stream), &info)) return std::nullopt;
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (rows <= 0 || columns <= 0) return std::nullopt;
+  return TerminalSize{rows, columns};
+}
+
+std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::string_view prompt,
+                                          bool& ended) {
+  std::string line;
+  line.reserve(64);
+  HANDLE input = HandleOf(in);
+  DWORD mode = 0;
+  if (!IsConsole(input, mode)) {
+    WriteAll(out, prompt);
+    int c;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') AppendSecret(line, static_cast<char>(c));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (c == EOF) ended = true;
+    if (c == EOF && line.empty()) return std::nullopt;
+    return line;
+  }
+  // The echo is off while the line is typed; what was typed before the prompt is discarded.
+  struct EchoOff {
+    HANDLE input;
+    DWORD mode;
+    ~EchoOff() { SetConsoleMode(input, mode); }
+  } echo_off{input, mode};
+  SetConsoleMode(input, (mode & ~ENABLE_ECHO_INPUT) | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
+  FlushConsoleInputBuffer(input);
+  WriteAll(out, prompt);
+  for (;;) {
+    if (!WaitForInput(in)) {  // an interrupt
+      WriteAll(out, "\n");
+      WipeSecret(line);
+      return std::nullopt;
+    }
+    char c = 0;
+    DWORD n = 0;
+    if (!ReadFile(input, &c, 1, &n, nullptr) || n == 0) {
+      // Ctrl-C breaks off the read, as does the console going away.
+      if (InterruptRequested()) {
+        WriteAll(out, "\n");
+        WipeSecret(line);
+        return std::nullopt;
+      }
+      ended = true;
+      break;
+    }
+    if (c == '\r') continue;
+    if (c == '\n') break;
+    AppendSecret(line, c);
+  }
+  WriteAll(out, "\n");  // the line end that was typed is not shown
+  if (ended && line.empty()) return std::nullopt;
+  return line;
+}
+
+void UseParentConsole() {
+  auto usable = [](DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+  };
+  const bool out = usable(STD_OUTPUT_HANDLE);
+  const bool err = usable(STD_ERROR_HANDLE);
+  if (out && err) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!out) std::freopen("CONOUT$", "w", stdout);
+  if (!err) std::freopen("CONOUT$", "w", stderr);
+}
+
+struct ScrollRegionGuard::Saved {};
+
+// Windows has no quit key; an interrupt that ends the process at once writes the reset first.
+ScrollRegionGuard::ScrollRegionGuard() : saved_(std::make_unique<Saved>()) {
+  SetForcedExitText(std::string_view(SCROLL_RESET, sizeof SCROLL_RESET - 1));
+}
+
+ScrollRegionGuard::~ScrollRegionGuard() { SetForcedExitText({}); }
+
+}  // namespace brackwen

@@ -1,0 +1,311 @@
+#include <windows.h>
+
+#include <io.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "platform/errors-win32.h"
+#include "platform/platform.h"
+
+namespace brackwen {
+namespace {
+
+// Counted by the console's control handler, which the system runs on a thread of its own, and
+// acknowledged by the run; the difference is the number of interrupts not acted on.
+std::atomic<int> g_received{0};
+std::atomic<int> g_acknowledged{0};
+// Set by the handler at every interrupt, so that a wait for input ends.
+HANDLE g_interrupt_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+// What a forced end does, guarded against the handler's thread.
+std::mutex g_forced_mutex;
+char g_forced_text[256];
+std::size_t g_forced_length = 0;
+std::string g_temporary;  // the file of an unfinished ReplacementFile, as a full path
+
+// Ctrl-C and Ctrl-Break are interrupts; a second one before the first was acted on, and the
+// console going away (its window closed, the user logging off), end the process at once, as
+// they would have without a handler.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (interrupt && g_received == g_acknowledged) {
+    ++g_received;
+    SetEvent(g_interrupt_event);
+    return TRUE;
+  }
+  std::lock_guard<std::mutex> lock(g_forced_mutex);
+  if (g_forced_length > 0) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), g_forced_text, static_cast<DWORD>(g_forced_length),
+              &written, nullptr);
+  }
+  if (!g_temporary.empty()) DeleteFileA(g_temporary.c_str());
+  return FALSE;  // the next handler, the system's own, ends the process
+}
+
+void RegisterTemporary(const std::string& path) {
+  char full[MAX_PATH * 2];
+  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  std::lock_guard<std::mutex> lock(g_forced_mutex);
+  g_temporary = n > 0 && n < sizeof full ? std::string(full, n) : std::string();
+}
+
+void ForgetTemporary() {
+  std::lock_guard<std::mutex> lock(g_forced_mutex);
+  g_temporary.clear();
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) {
+    // "C:name" lies in the current directory of drive C.
+    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) + "." : ".";
+  }
+  if (separator == 0 || (separator == 2 && path[1] == ':')) return path.substr(0, separator + 1);
+  return path.substr(0, separator);
+}
+
+HANDLE HandleOf(std::FILE* stream) {
+  const int fd = stream ? _fileno(stream) : -1;
+  return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+}  // namespace
+
+int ErrnoOf(unsigned long error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_BAD_EXE_FORMAT:
+      return ENOEXEC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    default:
+      return EIO;
+  }
+}
+
+int LastErrno() { return ErrnoOf(GetLastError()); }
+
+std::string ExecutablePath(const char* argv0) {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return argv0 ? argv0 : "";
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(2 * path.size());
+  }
+}
+
+std::string CurrentDirectory() {
+  const DWORD size = GetCurrentDirectoryA(0, nullptr);
+  if (size == 0) return "";
+  std::string path(size, '\0');
+  const DWORD n = GetCurrentDirectoryA(size, path.data());
+  if (n == 0 || n >= size) return "";
+  path.resize(n);
+  return path;
+}
+
+int ChangeDirectory(const std::string& path) {
+  return SetCurrentDirectoryA(path.c_str()) ? 0 : LastErrno();
+}
+
+int CurrentYearUtc() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_s(&utc, &now);
+  return utc.tm_year + 1900;
+}
+
+UserShell CommandShell() { return UserShell::kCmd; }
+
+const char* SqliteDriverName() { return "SQLite3 ODBC Driver"; }
+
+struct InterruptGuard::Saved {};
+
+InterruptGuard::InterruptGuard() : saved_(std::make_unique<Saved>()) {
+  g_received = 0;
+  g_acknowledged = 0;
+  ResetEvent(g_interrupt_event);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+InterruptGuard::~InterruptGuard() { SetConsoleCtrlHandler(OnConsoleEvent, FALSE); }
+
+bool InterruptRequested() { return g_received != g_acknowledged; }
+
+void AcknowledgeInterrupt() {
+  g_acknowledged = g_received.load();
+  ResetEvent(g_interrupt_event);
+}
+
+void RequestInterrupt() {
+  if (g_received == g_acknowledged) {
+    ++g_received;
+    SetEvent(g_interrupt_event);
+  }
+}
+
+bool WasInterrupted() { return g_received != 0; }
+
+bool WaitForInput(std::FILE* stream) {
+  HANDLE input = HandleOf(stream);
+  DWORD mode = 0;
+  // Pipes and files are read as they come; only a console is waited for.
+  if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return true;
+  HANDLE handles[2] = {g_interrupt_event, input};
+  for (;;) {
+    if (InterruptRequested()) return false;
+    const DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    if (which == WAIT_OBJECT_0 + 1 || which == WAIT_FAILED) return true;
+    if (!InterruptRequested()) ResetEvent(g_interrupt_event);
+  }
+}
+
+void MakeUnbuffered(std::FILE* stream) {
+  if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
+}
+
+void SetForcedExitText(std::string_view text) {
+  std::lock_guard<std::mutex> lock(g_forced_mutex);
+  g_forced_length = std::min(text.size(), sizeof g_forced_text);
+  if (g_forced_length > 0) std::memcpy(g_forced_text, text.data(), g_forced_length);
+}
+
+int CheckReplaceable(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const DWORD folder_attributes = GetFileAttributesA(folder.c_str());
+  if (folder_attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
+  if (!(folder_attributes & FILE_ATTRIBUTE_DIRECTORY)) return ENOTDIR;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 0;  // the link is replaced
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return EACCES;
+  } else if (const DWORD error = GetLastError();
+             error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    return ErrnoOf(error);
+  }
+  // Whether the folder takes a new file is known only by trying: a file that goes again as soon
+  // as it is closed.
+  const std::string probe = folder + "\\.brackwen-probe-" + std::to_string(GetCurrentProcessId());
+  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS ? 0 : ErrnoOf(error);
+  }
+  CloseHandle(file);
+  return 0;
+}
+
+struct ReplacementFile::State {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::string path;
+  bool temporary = false;  // the file exists under its temporary name
+};
+
+ReplacementFile::ReplacementFile() : state_(std::make_unique<State>()) {}
+
+ReplacementFile::~ReplacementFile() { Remove(); }
+
+int ReplacementFile::Create(const std::string& target) {
+  Remove();
+  const std::string base = target + ".tmp-" + std::to_string(GetCurrentProcessId());
+  for (int attempt = 0;; ++attempt) {
+    std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS && attempt < 100) continue;  // left by an earlier run
+      return ErrnoOf(error);
+    }
+    state_->file = file;
+    state_->path = std::move(candidate);
+    state_->temporary = true;
+    RegisterTemporary(state_->path);
+    return 0;
+  }
+}
+
+int ReplacementFile::Write(const char* data, std::size_t size, std::size_t& written) {
+  written = 0;
+  while (written < size) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - written, 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(state_->file, data + written, chunk, &n, nullptr)) return LastErrno();
+    if (n == 0) return EIO;
+    written += n;
+  }
+  return 0;
+}
+
+int ReplacementFile::Truncate(std::uint64_t size) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(state_->file, position, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(state_->file)) {
+    return LastErrno();
+  }
+  return 0;
+}
+
+int ReplacementFile::MoveTo(const std::string& path, bool durable) {
+  if (state_->file != INVALID_HANDLE_VALUE) {
+    int error = durable && !FlushFileBuffers(state_->file) ? LastErrno() : 0;
+    if (!CloseHandle(state_->file) && error == 0) error = LastErrno();
+    state_->file = INVALID_HANDLE_VALUE;
+    if (error != 0) return error;
+  }
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+  if (!MoveFileExA(state_->path.c_str(), path.c_str(), flags)) return LastErrno();
+  state_->temporary = false;
+  ForgetTemporary();
+  return 0;
+}
+
+void ReplacementFile::Remove() {
+  if (state_->file != INVALID_HANDLE_VALUE) CloseHandle(state_->file);
+  state_->file = INVALID_HANDLE_VALUE;
+  if (state_->temporary) {
+    DeleteFileA(state_->path.c_str());
+    state_->temporary = false;
+    ForgetTemporary();
+  }
+}
+
+}  // namespace brackwen

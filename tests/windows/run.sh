@@ -1,0 +1,284 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine, on one private X server (Xvfb): the portable unit tests, the
+# bundled example imported unattended by brackwen.exe (its data file compared with the Linux
+# build's), and brackwen-gui.exe's window checked by the colours of its pixels, with its message
+# boxes and dialogs answered by real key presses (xdotool).
+# Usage: run.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [CASE...]
+#   WINDOWS_BUILD_DIR: made by scripts/build-windows.sh DIR --tests
+#   LINUX_BUILD_DIR: the Linux build whose brackwen writes the example's data file to compare
+# Ends with "N passed, M failed"; a case that cannot run fails. Every Wine step runs under
+# `timeout`, and the Wine server of the prefix is stopped at the end. The prefix
+# (BRACKWEN_WINEPREFIX, made on first use) is kept for the next run: making it takes seconds.
+# BRACKWEN_WINDOWS_SCREENSHOT=FILE keeps the main window's screenshot after the example.
+set -uo pipefail
+[ $# -ge 2 ] || {
+  echo "usage: $0 WINDOWS_BUILD_DIR LINUX_BUILD_DIR [CASE...]" >&2
+  exit 2
+}
+BUILD=$(cd "$1" && pwd)
+LINUX_BUILD=$(cd "$2" && pwd)
+shift 2
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../desktop/lib.sh
+source "$SOURCE/tests/desktop/lib.sh"
+
+WINE_TIMEOUT=${WINE_TIMEOUT:-180}
+export WINEPREFIX=${BRACKWEN_WINEPREFIX:-/tmp/brackwen-wine-$(id -u)}
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no offer to install Mono or Gecko
+# The database servers of the Linux run are not for the Windows programs.
+unset BRACKWEN_TEST_PG_SERVER BRACKWEN_TEST_MARIADB_SERVER BRACKWEN_REQUIRE_DATABASES
+
+wine_cleanup() {
+  timeout 60 wineserver -k 2>/dev/null || true
+  cleanup
+}
+trap wine_cleanup EXIT
+
+TITLE=' Brackwen 1\.01a'
+STEP_X=90
+STEP_Y=62
+STEP_W=290
+COUNT=(250 158 142)
+RED=155,0,0
+BLACK=0,0,0
+
+# Wine's ODBC hands every call to the host's unixODBC: a private configuration in which the
+# SQLite driver is also registered under the name its Windows installer gives it, and the data
+# source "shop_dsn" on the database file $1 (a Unix path: the host's driver opens it).
+wine_odbc_config() {
+  odbc_config "$1"
+  local driver
+  driver=$(sed -n 's/^Driver=//p' "$ODBCSYSINI/odbcinst.ini" | head -n 1)
+  printf '[SQLite3 ODBC Driver]\nDriver=%s\nDontDLClose=1\n' "$driver" >>"$ODBCSYSINI/odbcinst.ini"
+}
+
+# Starts brackwen-gui.exe in directory $1 with the remaining arguments, in the background.
+start_wine_gui() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec timeout "$WINE_TIMEOUT" wine "$BUILD/brackwen-gui.exe" "$@") \
+    >"$work/out" 2>"$work/err" &
+  gui_pid=$!
+}
+
+# A screenshot of window $1 into file $2; a window that went meanwhile fails rather than hangs.
+wine_shot() {
+  timeout 20 import -window "$1" "png:$2" 2>/dev/null || fail "no screenshot of window $1"
+}
+
+# The connection string of the SQLite database file $1 as a Windows user writes it.
+sqlite_connection() {
+  printf 'Driver={SQLite3 ODBC Driver};Database=%s;NoCreat=1' "$1"
+}
+
+# The portable unit tests: those that need POSIX programs or a database server skip themselves.
+case_unit() {
+  wine_odbc_config "$work/none.db"
+  local log="$work/unit.log"
+  (cd "$work" && timeout "$WINE_TIMEOUT" wine "$BUILD/brackwen_test.exe" --gtest_brief=1) \
+    >"$log" 2>&1
+  local rc=$?
+  tr -d '\r' <"$log" | grep -E '^\[ +(PASSED|SKIPPED|FAILED) +\]' | grep -v '^\[  SKIPPED \] .*(' || true
+  [ $rc -eq 0 ] || fail "brackwen_test.exe ended with status $rc: $(tail -n 20 "$log")"
+  tr -d '\r' <"$log" | grep -q '^\[  PASSED  \]' || fail "no PASSED line: $(tail -n 20 "$log")"
+}
+
+# The bundled example imported unattended: the data file the same, byte for byte, as the Linux
+# build's.
+case_example() {
+  mkdir -p "$work/linux" "$work/windows"
+  local dir
+  for dir in linux windows; do
+    cp "$SOURCE/examples/shop.names" "$work/$dir/"
+    sqlite3 "$work/$dir/shop.db" <"$SOURCE/examples/shop.sql"
+  done
+  wine_odbc_config "$work/windows/shop.db"
+  (cd "$work/linux" && "$LINUX_BUILD/brackwen" --batch --sqlite shop.db \
+    --join customers.customer_id=orders.customer_id shop.names) >/dev/null 2>&1 ||
+    fail "the Linux import failed"
+  local out
+  out=$(cd "$work/windows" && timeout "$WINE_TIMEOUT" wine "$BUILD/brackwen.exe" --batch \
+    --connect "$(sqlite_connection "$work/windows/shop.db")" \
+    --join customers.customer_id=orders.customer_id shop.names 2>&1) ||
+    fail "brackwen.exe: $out"
+  grep -q 'Finished!' <<<"$out" || fail "no Finished!: $out"
+  cmp "$work/linux/shop.data" "$work/windows/shop.data" ||
+    fail "the data files differ"
+  [ "$(wc -l <"$work/windows/shop.data")" -eq 400 ] || fail "not 400 lines"
+}
+
+# The same import by brackwen-gui.exe with its window on screen: at the end the heading, all four
+# steps done and the record count, in their colours.
+case_main_window() {
+  rm -rf "$work/data"
+  mkdir -p "$work/data"
+  cp "$SOURCE/examples/shop.names" "$work/data/"
+  sqlite3 "$work/data/shop.db" <"$SOURCE/examples/shop.sql"
+  wine_odbc_config "$work/data/shop.db"
+  export BRACKWEN_GUI_LINGER=15
+  start_wine_gui "$work/data" --batch --connect "$(sqlite_connection "$work/data/shop.db")" \
+    --join customers.customer_id=orders.customer_id shop.names
+  local main i
+  main=$(window "$TITLE")
+  for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
+    grep -q 'Finished!' "$work/err" && break
+    sleep 0.1
+  done
+  grep -q 'Finished!' "$work/err" || fail "the import did not finish"
+  sleep 0.5
+  wine_shot "$main" "$work/finished.png"
+  expect_colour heading "$work/finished.png" 60 20 200 $RED 32
+  for i in 0 1 2 3; do
+    expect_colour "step $((i + 1))" "$work/finished.png" $STEP_X $((STEP_Y + 24 * i)) $STEP_W \
+      $BLACK
+  done
+  expect_colour "record count" "$work/finished.png" "${COUNT[@]}" $RED
+  # At the left edge of the screen.
+  local x
+  x=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
+  [ "$x" -lt 16 ] || fail "window at x $x, expected the left edge"
+  if [ -n "${BRACKWEN_WINDOWS_SCREENSHOT:-}" ]; then
+    cp "$work/finished.png" "$BRACKWEN_WINDOWS_SCREENSHOT"
+  fi
+  wait_exit
+  expect_equal "$status" 0 "exit status"
+  [ "$(wc -l <"$work/data/shop.data")" -eq 400 ] || fail "not 400 lines"
+}
+
+# A names file and an SQLite database of one table whose columns name no attribute but the
+# target, so that the column of "mass" must be chosen from the list; an old data file.
+items_data() {
+  rm -rf "$work/data"
+  mkdir -p "$work/data"
+  sqlite3 "$work/data/items.db" \
+    "CREATE TABLE items (item_id INTEGER PRIMARY KEY, colour TEXT, weight REAL);
+     INSERT INTO items VALUES (1, 'red', 1.5), (2, 'blue', 2.25), (3, 'red', 0.5);"
+  printf 'colour.\nmass: continuous.\ncolour: red, blue.\n' >"$work/data/items.names"
+  printf 'old\n' >"$work/data/items.data"
+  wine_odbc_config "$work/data/items.db"
+}
+
+# The message box about the existing data file answered No: nothing is replaced.
+case_message_box() {
+  items_data
+  start_wine_gui "$work/data" --connect "$(sqlite_connection "$work/data/items.db")" items.names
+  keys 'Warning' n --closes
+  wait_exit
+  expect_equal "$status" 1 "exit status after No"
+  expect_equal "$(cat "$work/data/items.data")" old "the data file"
+}
+
+# The column list (USERSELECT) answered by keys: the chosen column in the data file.
+case_column_list() {
+  items_data
+  start_wine_gui "$work/data" --overwrite --connect "$(sqlite_connection "$work/data/items.db")" \
+    items.names
+  keys 'User Input Needed' Return --closes
+  keys 'mass = \?' Down Down Down Return --closes # item_id, colour, weight
+  keys 'SQL Statement' n --closes
+  keys 'Finished!' Return --closes
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+  expect_equal "$(cat "$work/data/items.data")" $'1.5,red.\n2.25,blue.\n0.5,red.' "the data file"
+}
+
+# Asks window $1 to close, as a window manager's close box does (WM_DELETE_WINDOW): without a
+# window manager, Wine's windows have no close box of their own.
+close_window() {
+  python3 - "$1" <<'PY' || fail "cannot send WM_DELETE_WINDOW to window $1"
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+event = Event()
+event.client.type = 33  # ClientMessage
+event.client.window = int(sys.argv[1])
+event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.client.format = 32
+event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x11.XSendEvent(display, event.client.window, 0, 0, ctypes.byref(event))
+x11.XSync(display, 0)
+PY
+}
+
+# Closing the main window while a box of the import waits cancels the import: the box goes, the
+# program ends with status 1, and the data file is as it was.
+case_close_cancels() {
+  items_data
+  start_wine_gui "$work/data" --connect "$(sqlite_connection "$work/data/items.db")" items.names
+  local box main
+  box=$(window 'Warning')
+  main=$(window "$TITLE")
+  close_window "$main"
+  gone "$box"
+  wait_exit
+  expect_equal "$status" 1 "exit status after closing the window"
+  expect_equal "$(cat "$work/data/items.data")" old "the data file"
+}
+
+# Without a data source on the command line: Wine's driver manager has no dialog of its own (it
+# says so), so ours lists the data sources it knows; the first one, chosen by keys, is read.
+case_data_source() {
+  items_data
+  printf 'SELECT "weight", "colour" FROM "items" WHERE "item_id" = 2' >"$work/data/items.sql"
+  start_wine_gui "$work/data" --overwrite --sql items.sql items.names
+  keys 'Select Data Source' Down Return --closes
+  keys 'Finished!' Return --closes
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+  expect_equal "$(cat "$work/data/items.data")" '2.25,blue.' "the data file"
+}
+
+ALL_CASES=(unit example main_window message_box column_list close_cancels data_source)
+CASES=("$@")
+((${#CASES[@]})) || CASES=("${ALL_CASES[@]}")
+
+for tool in wine wineserver Xvfb xdotool xwininfo import convert sqlite3 timeout python3; do
+  command -v "$tool" >/dev/null || fail "the Windows tests need $tool (scripts/build-windows.sh)"
+done
+for program in brackwen.exe brackwen-gui.exe brackwen_test.exe; do
+  [ -f "$BUILD/$program" ] || fail "$BUILD/$program is missing: scripts/build-windows.sh DIR --tests"
+done
+[ -x "$LINUX_BUILD/brackwen" ] || fail "$LINUX_BUILD/brackwen is missing"
+
+start_x
+started=$(date +%s%N)
+if [ -d "$WINEPREFIX" ]; then made="reused"; else made="made"; fi
+timeout 300 wine wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(cat "$work/wineboot.log")"
+elapsed=$((($(date +%s%N) - started) / 1000000))
+printf 'Wine prefix %s %s in %d.%03d s\n' "$WINEPREFIX" "$made" $((elapsed / 1000)) $((elapsed % 1000))
+
+passed=0
+failed=0
+for case in "${CASES[@]}"; do
+  case_started=$(date +%s)
+  if (
+    set -e
+    trap 'if [ -n "${gui_pid:-}" ]; then kill "$gui_pid" 2>/dev/null || true; fi' EXIT
+    "case_$case"
+  ); then
+    echo "PASS windows.$case ($(($(date +%s) - case_started)) s)"
+    passed=$((passed + 1))
+  else
+    echo "FAIL windows.$case"
+    failed=$((failed + 1))
+  fi
+done
+echo "$passed passed, $failed failed"
+((failed == 0))
