@@ -169,6 +169,27 @@ make_tables() {  # rows
   make_mariadb "$1"
 }
 
+# Sets native_command (an array) and native_label to the dump tool of a database that writes
+# the result of a statement as CSV or tab-separated lines, one a row, with no header.
+native_tool() {  # sqlite3|psql|mariadb rows statement
+  case $1 in
+    sqlite3)
+      native_label="sqlite3 -csv"
+      native_command=(sqlite3 -csv "$(sqlite_file "$2")" "$3")
+      ;;
+    psql)
+      native_label="psql COPY … CSV"
+      native_command=(env PGPASSWORD="$pg_password" psql -X -q -h 127.0.0.1 -p "$pg_port"
+        -U brackwen -d "bench_$2" -c "COPY ($3) TO STDOUT CSV")
+      ;;
+    mariadb)
+      native_label="mariadb --quick -B"
+      native_command=(env MYSQL_PWD="$mariadb_password" mariadb --no-defaults -h 127.0.0.1
+        -P "$mariadb_port" -u brackwen --quick -B -N -D "bench_$2" -e "$3")
+      ;;
+  esac
+}
+
 # Runs a command under /usr/bin/time; leaves "wall-seconds cpu-seconds peak-KB" in $measured.
 measure() {
   /usr/bin/time -f "%e %U %S %M" -o "$work/run/time" "$@"

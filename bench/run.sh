@@ -81,30 +81,15 @@ declare -A reference  # size -> checksum of the SQLite data file
 bench_one() {  # label rows brackwen-source-option brackwen-source isql-connection native
   local label=$1 rows=$2 option=$3 source=$4 isql_connect=$5 native=$6
   # shellcheck disable=SC2034  # filled through timed's name reference
-  local statement k bw=() iq=() nt=() sum
+  local statement k bw=() iq=() nt=() sum native_label
+  local -a native_command
   cd "$run"
   "$brackwen" --batch --overwrite "$option" "$source" --dry-run bench.names >statement.sql \
     2>dry.log || { cat dry.log >&2; exit 1; }
   statement=$(tr '\n\t' '  ' <statement.sql | sed 's/; *$//')
   echo "$statement" >isql.sql
 
-  local native_command=() native_label
-  case $native in
-    sqlite3)
-      native_label="sqlite3 -csv"
-      native_command=(sqlite3 -csv "$(sqlite_file "$rows")" "$statement")
-      ;;
-    psql)
-      native_label="psql COPY … CSV"
-      native_command=(env PGPASSWORD="$pg_password" psql -X -q -h 127.0.0.1 -p "$pg_port"
-        -U brackwen -d "bench_$rows" -c "COPY ($statement) TO STDOUT CSV")
-      ;;
-    mariadb)
-      native_label="mariadb --quick -B"
-      native_command=(env MYSQL_PWD="$mariadb_password" mariadb --no-defaults -h 127.0.0.1
-        -P "$mariadb_port" -u brackwen --quick -B -N -D "bench_$rows" -e "$statement")
-      ;;
-  esac
+  native_tool "$native" "$rows" "$statement"
 
   for ((k = 0; k < repeat; k++)); do
     echo "$label, $rows rows, run $((k + 1)) of $repeat ..." >&2
