@@ -190,8 +190,35 @@ native_tool() {  # sqlite3|psql|mariadb rows statement
   esac
 }
 
-# Runs a command under /usr/bin/time; leaves "wall-seconds cpu-seconds peak-KB" in $measured.
+# Waits until the machine is quiet: no other process wanting a CPU (/proc/stat's procs_running
+# at 1, the sampler itself) for 3 s on end, but at most BENCH_QUIET_WAIT seconds (default 120;
+# 0 does not wait). Counts the runs in $runs and those that began on a busy machine in $busy.
+runs=0
+busy=0
+wait_quiet() {
+  local deadline=$((SECONDS + ${BENCH_QUIET_WAIT:-120})) calm=0 running
+  runs=$((runs + 1))
+  while ((SECONDS < deadline)); do
+    running=$(awk '/^procs_running/ { print $2 }' /proc/stat)
+    if ((running <= 1)); then
+      calm=$((calm + 1))
+      ((calm < 12)) || return 0
+    else
+      calm=0
+    fi
+    sleep 0.25
+  done
+  busy=$((busy + 1))
+}
+quiet_note() {
+  echo "$busy of $runs runs began while other processes wanted a CPU (waited up to" \
+    "${BENCH_QUIET_WAIT:-120} s for quiet)."
+}
+
+# Runs a command under /usr/bin/time, after wait_quiet; leaves "wall-seconds cpu-seconds
+# peak-KB" in $measured.
 measure() {
+  wait_quiet
   /usr/bin/time -f "%e %U %S %M" -o "$work/run/time" "$@"
   measured=$(tail -n 1 "$work/run/time" | awk '{ printf "%s %.2f %s", $1, $2 + $3, $4 }')
 }

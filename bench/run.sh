@@ -142,6 +142,7 @@ cat <<EOF
 Wall times in seconds, median of $repeat runs (fastest in brackets); CPU: brackwen's user + system
 time (median); MB: peak resident memory (largest run); × : brackwen's median wall time over the
 other program's. Load average $load_before before, $(load_average) after; $(nproc) cores.
+$(quiet_note)
 Drivers: SQLite ODBC $(version libsqliteodbc), psqlODBC $(version odbc-postgresql) (UseDeclareFetch=1, Fetch=1000), MariaDB Connector/ODBC $(version odbc-mariadb).
 
 | database | rows | brackwen s | CPU s | MB | isql s | ×isql | MB | native tool | s | ×native | MB |

@@ -77,6 +77,7 @@ done
 echo
 
 # ---- speed ----
+load_before=$(load_average)
 declare -A results sums
 for ((k = 0; k < repeat; k++)); do
   for db in "${databases[@]}"; do
@@ -114,7 +115,8 @@ cell() {  # key
 }
 echo "## Fetch methods, $(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$rows") rows"
 echo
-echo "Wall s, median of $repeat (fastest) · CPU s · peak MB. Load average $(load_average) at the end; $(nproc) cores."
+echo "Wall s, median of $repeat (fastest) · CPU s · peak MB. Load average $load_before before," \
+  "$(load_average) after; $(nproc) cores. $(quiet_note)"
 echo
 echo "| method | SQLite | PostgreSQL | MariaDB |"
 echo "|---|--:|--:|--:|"
