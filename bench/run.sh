@@ -15,7 +15,10 @@
 # largest peak resident memory, and brackwen's median wall time as a multiple of the others'.
 # Every brackwen data file must have one line per row, and at each size the three databases
 # must give the same data file byte for byte; isql and the tools must give one line per row.
-# The table is Markdown, for the README. BENCH_ENV: see bench/common.sh. Not a test.
+# The table is Markdown, for the README. BENCH_ENV: see bench/common.sh. BENCH_BEFORE: another
+# brackwen executable (an earlier version), timed in the same turns; its data files must be
+# byte for byte those of this one, and the table gives this one's wall time as a multiple of
+# its. Not a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -81,7 +84,7 @@ declare -A reference  # size -> checksum of the SQLite data file
 bench_one() {  # label rows brackwen-source-option brackwen-source isql-connection native
   local label=$1 rows=$2 option=$3 source=$4 isql_connect=$5 native=$6
   # shellcheck disable=SC2034  # filled through timed's name reference
-  local statement k bw=() iq=() nt=() sum native_label
+  local statement k bw=() bf=() iq=() nt=() sum native_label
   local -a native_command
   cd "$run"
   "$brackwen" --batch --overwrite "$option" "$source" --dry-run bench.names >statement.sql \
@@ -105,20 +108,35 @@ bench_one() {  # label rows brackwen-source-option brackwen-source isql-connecti
       exit 1
     fi
     rm -f bench.data
+    if [ -n "${BENCH_BEFORE:-}" ]; then
+      timed bf "$rows" "$run/bench.data" "$BENCH_BEFORE" --batch --overwrite "$option" "$source" \
+        bench.names
+      if [ "$(md5sum <bench.data)" != "${reference[$rows]}" ]; then
+        echo "$label: the data file of $BENCH_BEFORE differs:" >&2
+        cmp bench.data reference.data >&2 || true
+        exit 1
+      fi
+      rm -f bench.data
+    fi
     # isql -c puts the column names first.
     timed iq $((rows + 1)) "$run/stdout" isql -k "$isql_connect" -b -d, -c <isql.sql
     timed nt "$rows" "$run/stdout" "${native_command[@]}"
     rm -f "$run/stdout"
   done
 
-  local bw_wall iq_wall nt_wall
+  local bw_wall iq_wall nt_wall before=""
   bw_wall=$(column 1 bw | median)
+  if [ -n "${BENCH_BEFORE:-}" ]; then
+    before=$(printf ' %.2f (%.2f) | %s | %s× |' "$(column 1 bf | median)" \
+      "$(column 1 bf | smallest)" "$(megabytes "$(column 3 bf | largest)")" \
+      "$(ratio "$bw_wall" "$(column 1 bf | median)")")
+  fi
   iq_wall=$(column 1 iq | median)
   nt_wall=$(column 1 nt | median)
-  printf '| %s | %s | %.2f (%.2f) | %.2f | %s | %.2f (%.2f) | %s× | %s | %s | %.2f (%.2f) | %s× | %s |\n' \
+  printf '| %s | %s | %.2f (%.2f) | %.2f | %s |%s %.2f (%.2f) | %s× | %s | %s | %.2f (%.2f) | %s× | %s |\n' \
     "$label" "$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$rows")" \
     "$bw_wall" "$(column 1 bw | smallest)" "$(column 2 bw | median)" \
-    "$(megabytes "$(column 3 bw | largest)")" \
+    "$(megabytes "$(column 3 bw | largest)")" "$before" \
     "$iq_wall" "$(column 1 iq | smallest)" "$(ratio "$bw_wall" "$iq_wall")" \
     "$(megabytes "$(column 3 iq | largest)")" \
     "\`$native_label\`" \
@@ -144,8 +162,16 @@ time (median); MB: peak resident memory (largest run); × : brackwen's median wa
 other program's. Load average $load_before before, $(load_average) after; $(nproc) cores.
 $(quiet_note)
 Drivers: SQLite ODBC $(version libsqliteodbc), psqlODBC $(version odbc-postgresql) (UseDeclareFetch=1, Fetch=1000), MariaDB Connector/ODBC $(version odbc-mariadb).
-
-| database | rows | brackwen s | CPU s | MB | isql s | ×isql | MB | native tool | s | ×native | MB |
-|---|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|
 EOF
+if [ -n "${BENCH_BEFORE:-}" ]; then
+  echo
+  echo "Before: $BENCH_BEFORE (s, MB, and brackwen's median wall time over its)."
+  echo
+  echo "| database | rows | brackwen s | CPU s | MB | before s | MB | ×before | isql s | ×isql | MB | native tool | s | ×native | MB |"
+  echo "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|"
+else
+  echo
+  echo "| database | rows | brackwen s | CPU s | MB | isql s | ×isql | MB | native tool | s | ×native | MB |"
+  echo "|---|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|"
+fi
 cat "$work/run/table.md"
