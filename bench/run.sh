@@ -127,9 +127,11 @@ bench_one() {  # label rows brackwen-source-option brackwen-source isql-connecti
   local bw_wall iq_wall nt_wall before=""
   bw_wall=$(column 1 bw | median)
   if [ -n "${BENCH_BEFORE:-}" ]; then
-    before=$(printf ' %.2f (%.2f) | %s | %s× |' "$(column 1 bf | median)" \
-      "$(column 1 bf | smallest)" "$(megabytes "$(column 3 bf | largest)")" \
-      "$(ratio "$bw_wall" "$(column 1 bf | median)")")
+    before=$(printf ' %.2f (%.2f) | %.2f | %s | %s× | %s× |' "$(column 1 bf | median)" \
+      "$(column 1 bf | smallest)" "$(column 2 bf | median)" \
+      "$(megabytes "$(column 3 bf | largest)")" \
+      "$(ratio "$bw_wall" "$(column 1 bf | median)")" \
+      "$(ratio "$(column 2 bw | median)" "$(column 2 bf | median)")")
   fi
   iq_wall=$(column 1 iq | median)
   nt_wall=$(column 1 nt | median)
@@ -165,10 +167,11 @@ Drivers: SQLite ODBC $(version libsqliteodbc), psqlODBC $(version odbc-postgresq
 EOF
 if [ -n "${BENCH_BEFORE:-}" ]; then
   echo
-  echo "Before: $BENCH_BEFORE (s, MB, and brackwen's median wall time over its)."
+  echo "Before: $BENCH_BEFORE (wall s, CPU s, MB; brackwen's median wall time and CPU time over"
+  echo "its)."
   echo
-  echo "| database | rows | brackwen s | CPU s | MB | before s | MB | ×before | isql s | ×isql | MB | native tool | s | ×native | MB |"
-  echo "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|"
+  echo "| database | rows | brackwen s | CPU s | MB | before s | CPU s | MB | ×before | CPU ×before | isql s | ×isql | MB | native tool | s | ×native | MB |"
+  echo "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|"
 else
   echo
   echo "| database | rows | brackwen s | CPU s | MB | isql s | ×isql | MB | native tool | s | ×native | MB |"
