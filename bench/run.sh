@@ -1,146 +1,180 @@
 #!/usr/bin/env bash
-# bench/run.sh [ROWS ...]: speed and memory of whole unattended imports.
+# bench/run.sh [ROWS ...]: whole unattended imports beside unixODBC's isql and each database's
+# own dump tool.
 #
-# For each size (default 1000000 and 5000000 rows) it builds a table of six columns of mixed
-# kinds (numbers, a value list, a date, free text with commas and points, some NULLs) in SQLite
-# and in a private PostgreSQL server, imports it with the release build of brackwen, and runs
-# unixODBC's isql on the same SELECT over the same connection string. It prints rows per second,
-# brackwen's speed as a multiple of isql's, and the peak resident memory of each program.
-# Streaming settings: StepAPI=1 for SQLite (brackwen's --sqlite), UseDeclareFetch=1 and
-# Fetch=1000 for psqlODBC. Each program runs BENCH_REPEAT times (default 3), alternating, and
-# the fastest run of each counts, since other work on the machine only ever slows a run down;
-# the memory figure is the largest of the runs. Not a test; CTest never runs it.
+# For each size (default 1000000 and 10000000 rows) it reads the benchmark table of
+# bench/common.sh from SQLite, PostgreSQL and MariaDB with the release build of brackwen
+# (build-bench, --batch --overwrite), with isql over the same connection string, and with the
+# native tool (sqlite3 -csv; psql with COPY (SELECT ...) TO STDOUT CSV; mariadb --quick -B),
+# all on the SELECT that brackwen runs. Streaming settings: StepAPI=1 for SQLite (brackwen's
+# --sqlite), UseDeclareFetch=1 and Fetch=1000 for psqlODBC; MariaDB Connector/ODBC 3.1.15 holds
+# every result in memory whatever it is told.
+#
+# Each program runs BENCH_REPEAT times (default 3), in turns; the table shows the median wall
+# time, with the fastest in brackets, brackwen's median CPU time (user + system) and the
+# largest peak resident memory, and brackwen's median wall time as a multiple of the others'.
+# Every brackwen data file must have one line per row, and at each size the three databases
+# must give the same data file byte for byte; isql and the tools must give one line per row.
+# The table is Markdown, for the README. BENCH_ENV: see bench/common.sh. BENCH_BEFORE: another
+# brackwen executable (an earlier version), timed in the same turns; its data files must be
+# byte for byte those of this one, and the table gives this one's wall time as a multiple of
+# its. Not a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 sizes=("$@")
 repeat=${BENCH_REPEAT:-3}
-[ ${#sizes[@]} -gt 0 ] || sizes=(1000000 5000000)
+[ ${#sizes[@]} -gt 0 ] || sizes=(1000000 10000000)
+for rows in "${sizes[@]}"; do
+  [[ $rows =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROWS ...]" >&2; exit 2; }
+done
 
-echo "building the release build in build-bench ..." >&2
-bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DBRACKWEN_DESKTOP=OFF >/dev/null
+echo "building brackwen (release) in build-bench ..." >&2
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRACKWEN_DESKTOP=OFF >/dev/null
+cmake --build build-bench --target brackwen >/dev/null
 brackwen=$root/build-bench/brackwen
 
-work=$(mktemp -d /tmp/brackwen-bench.XXXXXX)
-chmod 755 "$work"
-cleanup() {
-  bash "$root/scripts/test-env.sh" stop "$work/env" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-echo "starting PostgreSQL ..." >&2
-bash scripts/test-env.sh start "$work/env" >/dev/null
-# shellcheck disable=SC1091
-source "$work/env/env.sh"
-pg_connect="$BRACKWEN_TEST_PG_SERVER;Database=brackwen;UseDeclareFetch=1;Fetch=1000"
+# shellcheck source=bench/common.sh
+source bench/common.sh
+bench_start
+run=$work/run
 
-cat >"$work/bench.names" <<'NAMES'
+cat >"$run/bench.names" <<'NAMES'
 | The benchmark table: six columns of mixed kinds.
-colour.
+flag.
 
-id:      continuous.
 amount:  continuous.
+qty:     continuous.
 colour:  red, green, blue, dark red, white.
 day:     date.
 note:    ignore.
-qty:     continuous.
+flag:    yes, no.
 NAMES
 
-# The six columns, as expressions of the row number i, for both databases.
-columns="i,
-  CASE WHEN i % 13 = 0 THEN NULL ELSE (i * 7919 % 100000) / 100.0 END,
-  CASE i % 5 WHEN 0 THEN 'red' WHEN 1 THEN 'green' WHEN 2 THEN 'blue' WHEN 3 THEN 'dark red'
-    ELSE 'white' END,
-  DAY,
-  CASE WHEN i % 7 = 0 THEN NULL ELSE 'order ' || i || ', item ' || (i % 97) || '. ok' END,
-  CASE WHEN i % 11 = 0 THEN NULL ELSE i % 1000 END"
-table="CREATE TABLE bench (id INTEGER, amount DOUBLE PRECISION, colour VARCHAR(20), day DATE,
-  note VARCHAR(100), qty INTEGER)"
-
-sqlite_day="date('2000-01-01', '+' || (i % 9000) || ' days')"
-pg_day="DATE '2000-01-01' + i % 9000"
-sqlite_columns=${columns/DAY/$sqlite_day}
-# PostgreSQL's integers are 32 bits wide.
-pg_columns=${columns/DAY/$pg_day}
-pg_columns=${pg_columns/i \* 7919/i::bigint * 7919}
-
-make_sqlite() {  # rows
-  rm -f "$work/bench.db"
-  sqlite3 "$work/bench.db" >/dev/null <<SQL
-PRAGMA journal_mode = OFF;
-PRAGMA synchronous = OFF;
-$table;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
-INSERT INTO bench SELECT $sqlite_columns FROM n;
-SQL
+# One timed run of a program whose output (a file, or its standard output) must have the number
+# of lines given; appends "wall cpu kb" to the array named by $1.
+timed() {  # result-array expected-lines output-file command ...
+  local -n into=$1
+  local expected=$2 out=$3 lines
+  shift 3
+  rm -f "$out"
+  if ! measure "$@" >"$run/stdout" 2>"$run/stderr"; then
+    echo "failed: $*" >&2
+    tail -n 20 "$run/stderr" "$run/stdout" >&2
+    exit 1
+  fi
+  lines=$(wc -l <"$out")
+  if [ "$lines" -ne "$expected" ]; then
+    echo "$1 wrote $lines lines, $expected expected" >&2
+    tail -n 20 "$run/stderr" >&2
+    exit 1
+  fi
+  into+=("$measured")
 }
 
-make_pg() {  # rows; isql runs one statement per line
-  {
-    echo "DROP TABLE IF EXISTS bench"
-    echo "$table" | tr '\n' ' '
-    echo
-    echo "INSERT INTO bench SELECT $pg_columns FROM generate_series(1, $1) AS g(i)" | tr '\n' ' '
-    echo
-    echo "VACUUM ANALYZE bench"
-  } | isql -k "$pg_connect" -b >"$work/pg-load.log" 2>&1
-  grep -q "ERROR" "$work/pg-load.log" && { cat "$work/pg-load.log" >&2; exit 1; }
-  return 0
+# Field k (1 wall, 2 cpu, 3 kb) of each measurement in the array named by $2.
+column() {  # k array-name
+  local -n from=$2
+  local m
+  for m in "${from[@]}"; do awk -v k="$1" '{ print $k }' <<<"$m"; done
 }
 
-# Runs a command under /usr/bin/time; leaves "seconds peak-KB" in $measured.
-measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@"
-  measured=$(tail -n 1 "$work/time")
-}
+declare -A reference  # size -> checksum of the SQLite data file
 
-best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
-rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'; }
-megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+bench_one() {  # label rows brackwen-source-option brackwen-source isql-connection native
+  local label=$1 rows=$2 option=$3 source=$4 isql_connect=$5 native=$6
+  # shellcheck disable=SC2034  # filled through timed's name reference
+  local statement k bw=() bf=() iq=() nt=() sum native_label
+  local -a native_command
+  cd "$run"
+  "$brackwen" --batch --overwrite "$option" "$source" --dry-run bench.names >statement.sql \
+    2>dry.log || { cat dry.log >&2; exit 1; }
+  statement=$(tr '\n\t' '  ' <statement.sql | sed 's/; *$//')
+  echo "$statement" >isql.sql
 
-run_one() {  # label rows connection-option connection-value isql-connection
-  local label=$1 rows=$2 option=$3 value=$4 isql_connect=$5
-  cd "$work"
-  "$brackwen" --batch --overwrite "$option" "$value" --dry-run bench.names >statement.sql \
-    2>brackwen-dry.log || { cat brackwen-dry.log >&2; exit 1; }
-  # isql takes one statement per line, without the closing semicolon.
-  tr '\n\t' '  ' <statement.sql | sed 's/; *$//' >isql.sql
-  echo >>isql.sql
+  native_tool "$native" "$rows" "$statement"
 
-  local b_seconds="" b_kb=0 i_seconds="" i_kb=0 seconds kb lines k
   for ((k = 0; k < repeat; k++)); do
+    echo "$label, $rows rows, run $((k + 1)) of $repeat ..." >&2
+    timed bw "$rows" "$run/bench.data" "$brackwen" --batch --overwrite "$option" "$source" \
+      bench.names
+    sum=$(md5sum <bench.data)
+    if [ -z "${reference[$rows]:-}" ]; then
+      reference[$rows]=$sum
+      cp bench.data reference.data
+    elif [ "$sum" != "${reference[$rows]}" ]; then
+      echo "$label: the data file differs from SQLite's:" >&2
+      cmp bench.data reference.data >&2 || true
+      exit 1
+    fi
     rm -f bench.data
-    measure "$brackwen" --batch --overwrite "$option" "$value" bench.names 2>brackwen.log ||
-      { cat brackwen.log >&2; exit 1; }
-    read -r seconds kb <<<"$measured"
-    b_seconds=$(best "$b_seconds" "$seconds")
-    ((kb > b_kb)) && b_kb=$kb
-    lines=$(wc -l <bench.data)
-    [ "$lines" -eq "$rows" ] || { echo "$label: $lines lines written, $rows expected" >&2; exit 1; }
-
-    measure isql -k "$isql_connect" -b -d, -c <isql.sql >isql.out 2>isql.log
-    read -r seconds kb <<<"$measured"
-    i_seconds=$(best "$i_seconds" "$seconds")
-    ((kb > i_kb)) && i_kb=$kb
-    lines=$(($(wc -l <isql.out) - 1))
-    [ "$lines" -eq "$rows" ] || { echo "$label: isql gave $lines rows" >&2; exit 1; }
+    if [ -n "${BENCH_BEFORE:-}" ]; then
+      timed bf "$rows" "$run/bench.data" "$BENCH_BEFORE" --batch --overwrite "$option" "$source" \
+        bench.names
+      if [ "$(md5sum <bench.data)" != "${reference[$rows]}" ]; then
+        echo "$label: the data file of $BENCH_BEFORE differs:" >&2
+        cmp bench.data reference.data >&2 || true
+        exit 1
+      fi
+      rm -f bench.data
+    fi
+    # isql -c puts the column names first.
+    timed iq $((rows + 1)) "$run/stdout" isql -k "$isql_connect" -b -d, -c <isql.sql
+    timed nt "$rows" "$run/stdout" "${native_command[@]}"
+    rm -f "$run/stdout"
   done
 
-  printf "%-10s %9s %8.2f %10s %8s %8.2f %10s %8s %6s\n" "$label" "$rows" \
-    "$b_seconds" "$(rate "$rows" "$b_seconds")" "$(megabytes "$b_kb")" \
-    "$i_seconds" "$(rate "$rows" "$i_seconds")" "$(megabytes "$i_kb")" \
-    "$(awk -v b="$b_seconds" -v i="$i_seconds" 'BEGIN { printf "%.2f", (b > 0 ? i / b : 0) }')"
+  local bw_wall iq_wall nt_wall before=""
+  bw_wall=$(column 1 bw | median)
+  if [ -n "${BENCH_BEFORE:-}" ]; then
+    before=$(printf ' %.2f (%.2f) | %.2f | %s | %s× | %s× |' "$(column 1 bf | median)" \
+      "$(column 1 bf | smallest)" "$(column 2 bf | median)" \
+      "$(megabytes "$(column 3 bf | largest)")" \
+      "$(ratio "$bw_wall" "$(column 1 bf | median)")" \
+      "$(ratio "$(column 2 bw | median)" "$(column 2 bf | median)")")
+  fi
+  iq_wall=$(column 1 iq | median)
+  nt_wall=$(column 1 nt | median)
+  printf '| %s | %s | %.2f (%.2f) | %.2f | %s |%s %.2f (%.2f) | %s× | %s | %s | %.2f (%.2f) | %s× | %s |\n' \
+    "$label" "$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$rows")" \
+    "$bw_wall" "$(column 1 bw | smallest)" "$(column 2 bw | median)" \
+    "$(megabytes "$(column 3 bw | largest)")" "$before" \
+    "$iq_wall" "$(column 1 iq | smallest)" "$(ratio "$bw_wall" "$iq_wall")" \
+    "$(megabytes "$(column 3 iq | largest)")" \
+    "\`$native_label\`" \
+    "$nt_wall" "$(column 1 nt | smallest)" "$(ratio "$bw_wall" "$nt_wall")" \
+    "$(megabytes "$(column 3 nt | largest)")" >>"$work/run/table.md"
+  tail -n 1 "$work/run/table.md" >&2
   cd "$root"
 }
 
-printf "%-10s %9s %8s %10s %8s %8s %10s %8s %6s\n" "source" "rows" "bw s" "bw rows/s" \
-  "bw MB" "isql s" "isql r/s" "isql MB" "ratio"
+version() { dpkg-query -W -f '${Version}' "$1" 2>/dev/null || echo "?"; }
+load_before=$(load_average)
 for rows in "${sizes[@]}"; do
-  echo "generating $rows rows ..." >&2
-  make_sqlite "$rows"
-  run_one sqlite "$rows" --sqlite "$work/bench.db" \
-    "Driver=SQLite3;Database=$work/bench.db;NoCreat=1;StepAPI=1"
-  make_pg "$rows"
-  run_one postgresql "$rows" --connect "$pg_connect" "$pg_connect"
+  make_tables "$rows"
+  bench_one SQLite "$rows" --sqlite "$(sqlite_file "$rows")" "$(sqlite_connect "$rows")" sqlite3
+  bench_one PostgreSQL "$rows" --connect "$(pg_connect "$rows")" "$(pg_connect "$rows")" psql
+  bench_one MariaDB "$rows" --connect "$(mariadb_connect "$rows")" "$(mariadb_connect "$rows")" \
+    mariadb
 done
-echo "ratio: brackwen's rows per second over isql's; MB: peak resident memory" >&2
+
+cat <<EOF
+Wall times in seconds, median of $repeat runs (fastest in brackets); CPU: brackwen's user + system
+time (median); MB: peak resident memory (largest run); × : brackwen's median wall time over the
+other program's. Load average $load_before before, $(load_average) after; $(nproc) cores.
+$(quiet_note)
+Drivers: SQLite ODBC $(version libsqliteodbc), psqlODBC $(version odbc-postgresql) (UseDeclareFetch=1, Fetch=1000), MariaDB Connector/ODBC $(version odbc-mariadb).
+EOF
+if [ -n "${BENCH_BEFORE:-}" ]; then
+  echo
+  echo "Before: $BENCH_BEFORE (wall s, CPU s, MB; brackwen's median wall time and CPU time over"
+  echo "its)."
+  echo
+  echo "| database | rows | brackwen s | CPU s | MB | before s | CPU s | MB | ×before | CPU ×before | isql s | ×isql | MB | native tool | s | ×native | MB |"
+  echo "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|"
+else
+  echo
+  echo "| database | rows | brackwen s | CPU s | MB | isql s | ×isql | MB | native tool | s | ×native | MB |"
+  echo "|---|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|"
+fi
+cat "$work/run/table.md"

@@ -18,7 +18,9 @@ class OdbcTrace : public ::testing::Test {
     SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3
     ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {dir / "t.db"},
                          {.input = "CREATE TABLE t (n INTEGER, note TEXT, class TEXT);"
-                                   "INSERT INTO t VALUES (1, 'abcdefghijklmnopqrstuvwxyz', 'a');"
+                                   // 600 characters: longer than its column's buffer.
+                                   "INSERT INTO t VALUES (1, 'abcdefghijklmnopqrstuvwxyz' || "
+                                   "replace(hex(zeroblob(287)), '0', 'y'), 'a');"
                                    "INSERT INTO t VALUES (2, NULL, 'b');"})
                   .status,
               0);
@@ -60,7 +62,7 @@ class OdbcTrace : public ::testing::Test {
 TEST_F(OdbcTrace, EveryCallIsTracedWithItsResultButNoPasswordNorWholeValue) {
   ProcessResult r = Import("1");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string data = "1,abcdefghijklmnopqrstuvwxyz,a.\n2,?,b.\n";
+  const std::string data = "1,abcdefghijklmnopqrstuvwxyz" + std::string(574, 'y') + ",a.\n2,?,b.\n";
   EXPECT_EQ(dir.Read("t.data"), data);
 
   std::vector<std::string> lines = TraceLines(r.err);
@@ -76,10 +78,13 @@ TEST_F(OdbcTrace, EveryCallIsTracedWithItsResultButNoPasswordNorWholeValue) {
       "odbc: SQLColumns\\(" + handle + ", table \"t\"\\) = SQL_SUCCESS",
       "odbc: SQLExecDirect\\(" + handle + ", \"SELECT\\\\n.*\"\\) = SQL_SUCCESS",
       "odbc: SQLNumResultCols\\(" + handle + "\\) = SQL_SUCCESS -> 3",
-      // Only the first 16 bytes of a value, and a NULL as such.
+      // Every column bound, a row a fetch; the value longer than its buffer read again, of
+      // which only the first 16 bytes are shown.
+      "odbc: SQLSetStmtAttr\\(" + handle + ", SQL_ATTR_ROW_ARRAY_SIZE, 1\\) = SQL_SUCCESS",
+      "odbc: SQLBindCol\\(" + handle + ", 2, SQL_C_CHAR, 512\\) = SQL_SUCCESS",
+      "odbc: SQLFetch\\(" + handle + "\\) = SQL_SUCCESS_WITH_INFO",
       "odbc: SQLGetData\\(" + handle +
-          ", 2, SQL_C_CHAR, 512\\) = SQL_SUCCESS -> 26, \"abcdefghijklmnop\"\\.\\.\\.",
-      "odbc: SQLGetData\\(" + handle + ", 2, SQL_C_CHAR, 512\\) = SQL_SUCCESS -> SQL_NULL_DATA",
+          ", 2, SQL_C_CHAR, 512\\) = SQL_SUCCESS_WITH_INFO -> 600, \"abcdefghijklmnop\"\\.\\.\\.",
       "odbc: SQLFetch\\(" + handle + "\\) = SQL_NO_DATA",
       "odbc: SQLDisconnect\\(" + handle + "\\) = SQL_SUCCESS",
       "odbc: SQLFreeHandle\\(env 0x[0-9a-f]+\\) = SQL_SUCCESS",

@@ -1,7 +1,11 @@
 #include "datasource/connect.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "datasource/connection_string.h"
 #include "datasource/odbc_calls.h"
@@ -20,6 +24,7 @@ SQLRETURN SetOdbc3(const OdbcHandle& environment) {
 void AllocateConnection(RunState& run, OdbcHandles& odbc) {
   CloseDataSource(odbc);
   odbc.IdentifierQuote = '"';
+  odbc.Driver = DriverFacts{};
   SQLRETURN rc = sql::AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, odbc.EnvironmentHandle.out());
   CheckOdbc(run, rc, odbc.EnvironmentHandle, "allocating environment handle");
   rc = SetOdbc3(odbc.EnvironmentHandle);
@@ -32,6 +37,44 @@ void AllocateConnection(RunState& run, OdbcHandles& odbc) {
 // Whether the driver manager has said that it has no data source dialog to show.
 bool g_no_driver_dialog = false;
 
+// psqlODBC's UseDeclareFetch in a completed connection string: "UseDeclareFetch=0" or "=1"
+// where it stands at the start or after a ";", the name in any case.
+std::optional<bool> DeclareFetchOf(std::string_view completed) {
+  static constexpr std::string_view kKey = "usedeclarefetch=";
+  for (std::size_t at = 0; at + kKey.size() < completed.size(); ++at) {
+    if (at > 0 && completed[at - 1] != ';') continue;
+    bool same = true;
+    for (std::size_t i = 0; i < kKey.size() && same; ++i) {
+      same = std::tolower(static_cast<unsigned char>(completed[at + i])) == kKey[i];
+    }
+    if (same) return completed[at + kKey.size()] != '0';
+  }
+  return std::nullopt;
+}
+
+// Unchecked: what a driver cannot tell stays empty or false.
+void ReadDriverFacts(OdbcHandles& odbc) {
+  auto text = [&](SQLUSMALLINT type) {
+    SQLCHAR value[256] = {};
+    SQLSMALLINT length = 0;
+    if (!OdbcSucceeded(
+            sql::GetInfoText(odbc.ConnectionHandle.get(), type, value, sizeof value, &length))) {
+      return std::string();
+    }
+    return std::string(reinterpret_cast<char*>(value),
+                       strnlen(reinterpret_cast<char*>(value), sizeof value - 1));
+  };
+  odbc.Driver.name = text(SQL_DRIVER_NAME);
+  odbc.Driver.version = text(SQL_DRIVER_VER);
+  SQLUINTEGER extensions = 0;
+  if (OdbcSucceeded(
+          sql::GetInfoMask(odbc.ConnectionHandle.get(), SQL_GETDATA_EXTENSIONS, &extensions))) {
+    odbc.Driver.getdata_bound = (extensions & SQL_GD_BOUND) != 0;
+    odbc.Driver.getdata_block = (extensions & SQL_GD_BLOCK) != 0;
+  }
+  if (FamilyOf(odbc.Driver) != DriverFamily::kPostgresql) odbc.Driver.declare_fetch.reset();
+}
+
 // The buffer of the connection string that the driver manager completes, which may repeat the
 // password: wiped when it goes.
 struct CompletedConnection {
@@ -43,15 +86,21 @@ struct CompletedConnection {
   }
 };
 
-// The connection stands: learns the identifier quote. Unchecked: a driver that cannot tell
-// keeps the double quote.
-void Connected(OdbcHandles& odbc) {
+// The connection stands: learns the identifier quote and the driver's facts from the driver and
+// from the completed connection string. Unchecked: a driver that cannot tell keeps the double
+// quote.
+void Connected(OdbcHandles& odbc, const CompletedConnection& completed) {
+  odbc.Driver.declare_fetch = DeclareFetchOf(
+      {reinterpret_cast<const char*>(completed.text),
+       static_cast<std::size_t>(std::clamp<SQLSMALLINT>(completed.length, 0,
+                                                        sizeof completed.text - 1))});
   odbc.Connected = true;
   SQLCHAR quote[3] = {};
   SQLSMALLINT quote_length = 0;
   SQLRETURN info = sql::GetInfoText(odbc.ConnectionHandle.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote,
                                     sizeof quote, &quote_length);
   if (OdbcSucceeded(info) && quote[0] != '\0') odbc.IdentifierQuote = static_cast<char>(quote[0]);
+  ReadDriverFacts(odbc);
 }
 
 // Connects to `connection` (no prompting, no window: unixODBC would take a window handle for a
@@ -61,7 +110,7 @@ SQLRETURN DriverConnect(OdbcHandles& odbc, const std::string& connection) {
   CompletedConnection completed;
   SQLRETURN rc = sql::DriverConnect(odbc.ConnectionHandle.get(), connection, completed.text,
                                     sizeof completed.text, &completed.length, SQL_DRIVER_NOPROMPT);
-  if (OdbcSucceeded(rc)) Connected(odbc);
+  if (OdbcSucceeded(rc)) Connected(odbc, completed);
   return rc;
 }
 
@@ -83,7 +132,7 @@ bool ConnectThroughDriverDialog(RunState& run, OdbcHandles& odbc, void* window) 
   }
   // Cancelling the dialog (SQL_NO_DATA) ends the run as a refused connection.
   CheckOdbc(run, rc, odbc.ConnectionHandle, "connecting to data source");
-  Connected(odbc);
+  Connected(odbc, completed);
   return true;
 }
 

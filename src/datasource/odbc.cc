@@ -1,5 +1,8 @@
 #include "datasource/odbc.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "datasource/odbc_calls.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
@@ -15,6 +18,32 @@ void OdbcHandle::Free() {
 }
 
 OdbcHandles::~OdbcHandles() { CloseDataSource(*this); }
+
+DriverFamily FamilyOf(const DriverFacts& driver) {
+  std::string name;
+  for (char c : driver.name) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name.find("sqlite") != std::string::npos) return DriverFamily::kSqlite;
+  if (name.find("psqlodbc") != std::string::npos) return DriverFamily::kPostgresql;
+  if (name.find("maodbc") != std::string::npos) return DriverFamily::kMariadb;
+  return DriverFamily::kOther;
+}
+
+bool VersionBelow(std::string_view version, int major, int minor, int patch) {
+  const int wanted[] = {major, minor, patch};
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const bool number =
+        at < version.size() && std::isdigit(static_cast<unsigned char>(version[at]));
+    if (!number && i == 0) return false;
+    long part = 0;  // a missing part counts as 0
+    while (at < version.size() && std::isdigit(static_cast<unsigned char>(version[at]))) {
+      part = std::min(part * 10 + (version[at++] - '0'), 1000000L);
+    }
+    if (part != wanted[i]) return part < wanted[i];
+    if (at < version.size() && version[at] == '.') ++at;
+  }
+  return false;
+}
 
 bool FirstDiagnostic(short type, void* handle, std::string& state, std::string& message) {
   if (handle == SQL_NULL_HANDLE) return false;

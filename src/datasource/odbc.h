@@ -6,6 +6,7 @@
 #ifndef BRACKWEN_DATASOURCE_ODBC_H_
 #define BRACKWEN_DATASOURCE_ODBC_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,25 @@ class OdbcHandle {
   void* handle_ = nullptr;
 };
 
+// What the connected driver says of itself, read once when the connection is made.
+struct DriverFacts {
+  std::string name;            // SQL_DRIVER_NAME: its library's file name, "psqlodbca.so"
+  std::string version;         // SQL_DRIVER_VER: "13.02.0000"; empty when the driver does not tell
+  bool getdata_bound = false;  // SQLGetData reads bound columns too (SQL_GD_BOUND)
+  bool getdata_block = false;  // ... and columns of a row of a block (SQL_GD_BLOCK)
+  // psqlODBC's UseDeclareFetch as its completed connection string gives it; nothing for
+  // other drivers, and when it is missing.
+  std::optional<bool> declare_fetch;
+};
+
+// The drivers whose ways the import knows, by SQL_DRIVER_NAME.
+enum class DriverFamily { kOther, kSqlite, kPostgresql, kMariadb };
+DriverFamily FamilyOf(const DriverFacts& driver);
+
+// Whether a version text of dot-separated numbers ("03.01.0015") is below `major.minor.patch`;
+// false when it does not start with a number.
+bool VersionBelow(std::string_view version, int major, int minor, int patch);
+
 // The environment and the connection of an import. Statements (OdbcStatement) have handles of
 // their own, each freed before the connection closes.
 struct OdbcHandles {
@@ -53,6 +73,10 @@ struct OdbcHandles {
   bool Connected = false;
   // The quote that goes around table and column names; a space means none.
   char IdentifierQuote = '"';
+  DriverFacts Driver;
+  // Whether the user has been told that this driver holds a whole result in memory: once per
+  // connection, though a preview runs the statement before the import does.
+  bool WholeResultTold = false;
 
   ~OdbcHandles();  // closes whatever is still open, in the order CloseDataSource uses
 };

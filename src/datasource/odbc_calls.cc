@@ -258,7 +258,9 @@ SQLRETURN GetInfoText(SQLHDBC connection, SQLUSMALLINT type, SQLCHAR* value, SQL
       "SQLGetInfo", SQLGetInfo(connection, type, value, size, length), [&](TraceLine& line) {
         line.Argument(Handle(SQL_HANDLE_DBC, connection));
         line.Argument(Named(type, {{SQL_IDENTIFIER_QUOTE_CHAR, "SQL_IDENTIFIER_QUOTE_CHAR"},
-                                   {SQL_SEARCH_PATTERN_ESCAPE, "SQL_SEARCH_PATTERN_ESCAPE"}}));
+                                   {SQL_SEARCH_PATTERN_ESCAPE, "SQL_SEARCH_PATTERN_ESCAPE"},
+                                   {SQL_DRIVER_NAME, "SQL_DRIVER_NAME"},
+                                   {SQL_DRIVER_VER, "SQL_DRIVER_VER"}}));
         if (line.succeeded()) line.Output(Returned(value, static_cast<std::size_t>(size)));
       });
 }
@@ -272,6 +274,15 @@ SQLRETURN GetConnectAttrText(SQLHDBC connection, SQLINTEGER attribute, SQLCHAR* 
         line.Argument(Named(attribute, {{SQL_ATTR_CURRENT_CATALOG, "SQL_ATTR_CURRENT_CATALOG"}}));
         if (line.succeeded()) line.Output(Returned(value, static_cast<std::size_t>(size)));
       });
+}
+
+SQLRETURN GetInfoMask(SQLHDBC connection, SQLUSMALLINT type, SQLUINTEGER* value) {
+  return Traced("SQLGetInfo", SQLGetInfo(connection, type, value, sizeof *value, nullptr),
+                [&](TraceLine& line) {
+                  line.Argument(Handle(SQL_HANDLE_DBC, connection));
+                  line.Argument(Named(type, {{SQL_GETDATA_EXTENSIONS, "SQL_GETDATA_EXTENSIONS"}}));
+                  if (line.succeeded()) line.Output(std::to_string(*value));
+                });
 }
 
 SQLRETURN ExecDirect(SQLHSTMT statement, const std::string& text) {
@@ -364,6 +375,51 @@ SQLRETURN FreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
                                  {SQL_UNBIND, "SQL_UNBIND"},
                                  {SQL_RESET_PARAMS, "SQL_RESET_PARAMS"}}));
   });
+}
+
+static std::string StmtAttrName(SQLINTEGER attribute) {
+  return Named(attribute, {{SQL_ATTR_ROW_ARRAY_SIZE, "SQL_ATTR_ROW_ARRAY_SIZE"},
+                           {SQL_ATTR_ROW_BIND_TYPE, "SQL_ATTR_ROW_BIND_TYPE"},
+                           {SQL_ATTR_ROWS_FETCHED_PTR, "SQL_ATTR_ROWS_FETCHED_PTR"},
+                           {SQL_ATTR_ROW_STATUS_PTR, "SQL_ATTR_ROW_STATUS_PTR"},
+                           {SQL_ATTR_CURSOR_TYPE, "SQL_ATTR_CURSOR_TYPE"}});
+}
+
+SQLRETURN SetStmtAttrInteger(SQLHSTMT statement, SQLINTEGER attribute, SQLULEN value) {
+  return Traced("SQLSetStmtAttr",
+                SQLSetStmtAttr(statement, attribute, reinterpret_cast<SQLPOINTER>(value), 0),
+                [&](TraceLine& line) {
+                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(StmtAttrName(attribute));
+                  line.Argument(std::to_string(value));
+                });
+}
+
+SQLRETURN SetStmtAttrPointer(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value) {
+  return Traced("SQLSetStmtAttr", SQLSetStmtAttr(statement, attribute, value, 0),
+                [&](TraceLine& line) {
+                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(StmtAttrName(attribute));
+                  line.Argument(value == nullptr ? "null" : "address");
+                });
+}
+
+SQLRETURN GetStmtAttrInteger(SQLHSTMT statement, SQLINTEGER attribute, SQLULEN* value) {
+  return Traced("SQLGetStmtAttr", SQLGetStmtAttr(statement, attribute, value, 0, nullptr),
+                [&](TraceLine& line) {
+                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(StmtAttrName(attribute));
+                  if (line.succeeded()) line.Output(std::to_string(*value));
+                });
+}
+
+SQLRETURN SetPos(SQLHSTMT statement, SQLSETPOSIROW row) {
+  return Traced("SQLSetPos", SQLSetPos(statement, row, SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                [&](TraceLine& line) {
+                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(std::to_string(row));
+                  line.Argument("SQL_POSITION");
+                });
 }
 
 }  // namespace sql

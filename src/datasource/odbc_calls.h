@@ -81,6 +81,8 @@ SQLRETURN GetInfoText(SQLHDBC connection, SQLUSMALLINT type, SQLCHAR* value, SQL
                       SQLSMALLINT* length);
 SQLRETURN GetConnectAttrText(SQLHDBC connection, SQLINTEGER attribute, SQLCHAR* value,
                              SQLINTEGER size, SQLINTEGER* length);
+// For the information types whose value is an SQLUINTEGER (a bit mask).
+SQLRETURN GetInfoMask(SQLHDBC connection, SQLUSMALLINT type, SQLUINTEGER* value);
 
 // Statements. Tables lists every table; Columns the columns of the tables that `table_pattern`
 // matches, in any catalog and schema.
@@ -94,6 +96,13 @@ SQLRETURN DescribeCol(SQLHSTMT statement, SQLUSMALLINT column, SQLCHAR* name, SQ
 SQLRETURN BindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER buffer,
                   SQLLEN size, SQLLEN* indicator);
 SQLRETURN FreeStmt(SQLHSTMT statement, SQLUSMALLINT option);
+// Statement attributes whose value is an integer (SQLULEN) or, for SetStmtAttrPointer, an
+// address that the driver keeps.
+SQLRETURN SetStmtAttrInteger(SQLHSTMT statement, SQLINTEGER attribute, SQLULEN value);
+SQLRETURN SetStmtAttrPointer(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value);
+SQLRETURN GetStmtAttrInteger(SQLHSTMT statement, SQLINTEGER attribute, SQLULEN* value);
+// Positions the cursor on row `row` (from 1) of the rows just fetched (SQL_POSITION).
+SQLRETURN SetPos(SQLHSTMT statement, SQLSETPOSIROW row);
 
 // The calls made once per row and once per field: inline, so that the trace costs them no
 // more than the test of OdbcTracing when it is off.

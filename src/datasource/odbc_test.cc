@@ -69,5 +69,20 @@ TEST_P(Diagnostics, TheFirstRecordIsShownWithItsStateAndWithoutTheActivity) {
 
 BRACKWEN_ALL_DATABASES(Diagnostics);
 
+TEST(VersionBelowTest, ComparesDottedNumbers) {
+  struct Case {
+    const char* version;
+    bool below_3_1_17;
+  };
+  const Case cases[] = {
+      {"03.01.0015", true},  {"03.01.0016", true}, {"03.01.0017", false}, {"3.1.18", false},
+      {"03.02.0000", false}, {"02.99.0099", true}, {"10.00.0000", false}, {"3.1", true},
+      {"3", true},           {"", false},          {"unknown", false},    {"3.1.17-beta", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VersionBelow(c.version, 3, 1, 17), c.below_3_1_17) << c.version;
+  }
+}
+
 }  // namespace
 }  // namespace brackwen

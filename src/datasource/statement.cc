@@ -108,6 +108,20 @@ struct OdbcStatement::Binding {
   SQLLEN indicator = 0;
 };
 
+// The buffers of a block of rows: column by column, each column's buffers one after another,
+// and its indicators likewise; the row status of each row.
+struct OdbcStatement::Block {
+  std::size_t stride = 0;           // rows asked for: the buffers' and indicators' count
+  std::size_t rows = 0;             // rows per block that the driver granted
+  std::vector<std::size_t> size;    // by column from 0: bytes of each buffer
+  std::vector<std::size_t> offset;  // by column from 0: where its buffers start
+  std::vector<char> data;
+  std::vector<SQLLEN> indicators;    // column c, row r at c * rows + r
+  std::vector<SQLUSMALLINT> status;  // by row
+  SQLULEN fetched = 0;               // rows in the block just fetched
+  bool failed_row = false;           // a row of the last fetch failed
+};
+
 OdbcStatement::OdbcStatement(RunState& run, const OdbcHandles& odbc)
     : run_(run), connection_(odbc.ConnectionHandle) {
   Check(sql::AllocHandle(SQL_HANDLE_STMT, connection_.get(), handle_.out()),
@@ -151,17 +165,17 @@ std::optional<int> OdbcStatement::ResultColumns() {
   return columns_;
 }
 
-ColumnDescription OdbcStatement::DescribeColumn(int column, std::string_view activity) {
+OdbcReturn OdbcStatement::Describe(int column, ColumnDescription& description) {
   SQLCHAR name[COLUMN_NAME_BUFFER] = {};
   SQLSMALLINT name_length = 0;
   SQLSMALLINT type = 0;
   SQLULEN size = 0;
   SQLSMALLINT digits = 0;
   SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-  Check(sql::DescribeCol(handle_.get(), static_cast<SQLUSMALLINT>(column), name, sizeof name,
-                         &name_length, &type, &size, &digits, &nullable),
-        activity);
-  ColumnDescription description;
+  SQLRETURN rc = sql::DescribeCol(handle_.get(), static_cast<SQLUSMALLINT>(column), name,
+                                  sizeof name, &name_length, &type, &size, &digits, &nullable);
+  description = ColumnDescription{};
+  if (!SQL_SUCCEEDED(rc)) return rc;
   description.name.assign(reinterpret_cast<char*>(name),
                           std::clamp<SQLSMALLINT>(name_length, 0, COLUMN_NAME_BUFFER - 1));
   description.sql_type = type;
@@ -169,7 +183,23 @@ ColumnDescription OdbcStatement::DescribeColumn(int column, std::string_view act
   description.size = static_cast<std::size_t>(size);
   description.decimal_digits = digits;
   if (nullable != SQL_NULLABLE_UNKNOWN) description.nullable = nullable == SQL_NULLABLE;
+  return rc;
+}
+
+ColumnDescription OdbcStatement::DescribeColumn(int column, std::string_view activity) {
+  ColumnDescription description;
+  Check(Describe(column, description), activity);
   return description;
+}
+
+std::optional<ColumnDescription> OdbcStatement::DescribeColumn(int column) {
+  ColumnDescription description;
+  if (!SQL_SUCCEEDED(Describe(column, description))) return std::nullopt;
+  return description;
+}
+
+void OdbcStatement::SetForwardOnly() {
+  sql::SetStmtAttrInteger(handle_.get(), SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY);
 }
 
 bool OdbcStatement::BindText(int column, char* buffer, std::size_t size,
@@ -189,6 +219,12 @@ bool OdbcStatement::BindText(int column, char* buffer, std::size_t size,
 void OdbcStatement::Unbind() {
   sql::FreeStmt(handle_.get(), SQL_UNBIND);
   bindings_.clear();
+  if (block_) {
+    sql::SetStmtAttrPointer(handle_.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr);
+    sql::SetStmtAttrPointer(handle_.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr);
+    sql::SetStmtAttrInteger(handle_.get(), SQL_ATTR_ROW_ARRAY_SIZE, 1);
+    block_.reset();
+  }
 }
 
 bool OdbcStatement::Fetch(std::string_view activity) {
@@ -238,6 +274,93 @@ TextValue OdbcStatement::ReadText(int column, char* buffer, std::size_t limit,
   }
   buffer[length] = '\0';
   return {.length = length};
+}
+
+std::size_t OdbcStatement::BindBlock(const std::vector<std::size_t>& sizes, std::size_t rows) {
+  auto block = std::make_unique<Block>();
+  block->stride = rows;
+  block->size = sizes;
+  std::size_t bytes = 0;
+  for (std::size_t size : sizes) {
+    block->offset.push_back(bytes);
+    bytes += (size * rows + 7) / 8 * 8;
+  }
+  block->data.resize(bytes);
+  block->indicators.resize(sizes.size() * rows);
+  block->status.resize(rows);
+  SQLHSTMT stmt = handle_.get();
+  bool bound =
+      SQL_SUCCEEDED(sql::SetStmtAttrInteger(stmt, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN)) &&
+      SQL_SUCCEEDED(sql::SetStmtAttrInteger(stmt, SQL_ATTR_ROW_ARRAY_SIZE, rows));
+  // A driver may grant fewer rows (01S02); the block keeps the buffers asked for.
+  SQLULEN granted = 0;
+  bound =
+      bound && SQL_SUCCEEDED(sql::GetStmtAttrInteger(stmt, SQL_ATTR_ROW_ARRAY_SIZE, &granted)) &&
+      granted >= 1 && granted <= rows &&
+      SQL_SUCCEEDED(sql::SetStmtAttrPointer(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &block->fetched)) &&
+      SQL_SUCCEEDED(sql::SetStmtAttrPointer(stmt, SQL_ATTR_ROW_STATUS_PTR, block->status.data()));
+  for (std::size_t c = 0; bound && c < sizes.size(); ++c) {
+    bound = SQL_SUCCEEDED(sql::BindCol(
+        stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, block->data.data() + block->offset[c],
+        static_cast<SQLLEN>(sizes[c]), block->indicators.data() + c * rows));
+  }
+  if (!bound) {
+    sql::FreeStmt(stmt, SQL_UNBIND);
+    sql::SetStmtAttrPointer(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr);
+    sql::SetStmtAttrPointer(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr);
+    sql::SetStmtAttrInteger(stmt, SQL_ATTR_ROW_ARRAY_SIZE, 1);
+    bindings_.clear();
+    block_.reset();
+    return 0;
+  }
+  block->rows = static_cast<std::size_t>(granted);
+  block_ = std::move(block);
+  return block_->rows;
+}
+
+std::size_t OdbcStatement::FetchBlock(std::string_view activity) {
+  Block& block = *block_;
+  if (block.failed_row) [[unlikely]]
+    Check(SQL_ERROR, activity);
+  block.fetched = 0;
+  SQLRETURN rc = sql::Fetch(handle_.get());
+  if (rc == SQL_NO_DATA) return 0;
+  if (!SQL_SUCCEEDED(rc)) [[unlikely]]
+    Check(rc, activity);
+  const std::size_t fetched = std::min<std::size_t>(block.fetched, block.rows);
+  if (rc == SQL_SUCCESS_WITH_INFO) {
+    for (std::size_t r = 0; r < fetched; ++r) {
+      if (block.status[r] == SQL_ROW_ERROR) {
+        if (r == 0) Check(SQL_ERROR, activity);
+        block.failed_row = true;
+        return r;
+      }
+    }
+  }
+  return fetched;
+}
+
+OdbcStatement::BlockText OdbcStatement::BlockValue(int column, std::size_t row) const {
+  const Block& block = *block_;
+  const std::size_t c = static_cast<std::size_t>(column - 1);
+  const SQLLEN indicator = block.indicators[c * block.stride + row];
+  if (indicator == SQL_NULL_DATA) return {.null = true};
+  const std::size_t size = block.size[c];
+  const char* text = block.data.data() + block.offset[c] + row * size;
+  const bool more = indicator != SQL_NO_TOTAL && indicator > static_cast<SQLLEN>(size) - 1;
+  const std::size_t length = Delivered(text, size, indicator, more);
+  // Without a total, a value that fills the buffer may go on.
+  return {.cut = more || (indicator == SQL_NO_TOTAL && length == size - 1),
+          .text = text,
+          .length = length};
+}
+
+TextValue OdbcStatement::ReadBlockText(std::size_t row, int column, char* buffer, std::size_t limit,
+                                       std::string_view activity) {
+  // A block of one row needs no positioning: the cursor is on that row.
+  if (block_->rows > 1)
+    Check(sql::SetPos(handle_.get(), static_cast<SQLSETPOSIROW>(row + 1)), activity);
+  return ReadText(column, buffer, limit, activity);
 }
 
 }  // namespace brackwen

@@ -72,6 +72,12 @@ class OdbcStatement {
   std::optional<int> ResultColumns();
   // Result column `column` (from 1), as the driver describes it.
   ColumnDescription DescribeColumn(int column, std::string_view activity);
+  // The same, or nothing when the driver cannot describe it.
+  std::optional<ColumnDescription> DescribeColumn(int column);
+
+  // Asks for a forward-only cursor (the ODBC default) in so many words, before Execute: some
+  // drivers stream a result only then. Unchecked: a driver that refuses keeps its own.
+  void SetForwardOnly();
 
   // Binds result column `column` as text to `buffer` of `size` bytes, the terminator included:
   // each fetch fills it, and BoundText says what it holds. `buffer` must stay valid while the
@@ -96,15 +102,42 @@ class OdbcStatement {
   // without asking the driver (some crash), as a read without details.
   TextValue ReadText(int column, char* buffer, std::size_t limit, std::string_view activity);
 
+  // Fetching in blocks of rows, every column bound. BindBlock binds result columns 1 to
+  // sizes.size() as text, column j to an array of buffers of sizes[j - 1] bytes each (the
+  // terminator included), one per row, and asks for up to `rows` rows a fetch. Returns the rows
+  // a block holds, which the driver may have lowered, or 0 when it refused: the statement then
+  // fetches row by row again with nothing bound. The buffers belong to the statement.
+  std::size_t BindBlock(const std::vector<std::size_t>& sizes, std::size_t rows);
+  // Fetches the next block; returns the rows it holds, 0 after the last. A row that the driver
+  // could not fetch ends the block before it; the next FetchBlock then ends the run with
+  // `activity`, as the fetch of that row alone would have.
+  std::size_t FetchBlock(std::string_view activity);
+  // The text of column `column` in row `row` (from 0) of the block just fetched, as BoundText
+  // gives it; `cut` when the value may go on beyond its buffer, and `text` where it starts.
+  struct BlockText {
+    bool null = false;
+    bool cut = false;
+    const char* text = nullptr;
+    std::size_t length = 0;
+  };
+  BlockText BlockValue(int column, std::size_t row) const;
+  // Reads column `column` of row `row` of the block again, whole, as ReadText reads a column:
+  // positions the cursor on the row (SQLSetPos), which drivers that report SQL_GD_BLOCK allow.
+  TextValue ReadBlockText(std::size_t row, int column, char* buffer, std::size_t limit,
+                          std::string_view activity);
+
  private:
   struct Binding;
+  struct Block;
 
   void Check(OdbcReturn rc, std::string_view activity) const;
+  OdbcReturn Describe(int column, ColumnDescription& description);
   void NewResult();
 
   RunState& run_;
   const OdbcHandle& connection_;
   std::vector<std::unique_ptr<Binding>> bindings_;  // by column; empty where unbound
+  std::unique_ptr<Block> block_;                    // while fetching in blocks
   bool columns_known_ = false;
   std::optional<int> columns_;
   OdbcHandle handle_{ODBC_HANDLE_STMT};  // last, so that it is freed before the bindings

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,53 @@ TEST_P(StatementTest, DescribeColumnGivesEachDriversTypes) {
     EXPECT_EQ(d.decimal_digits, e.digits);
     EXPECT_EQ(d.nullable, e.nullable);
   }
+}
+
+// Blocks of rows with every column bound: psqlODBC reads a value again from any row of a block
+// (SQLSetPos); the other drivers from the one row of a block of one. Long values fall at the
+// start, inside and at the end of blocks.
+TEST_P(StatementTest, BlocksReadValuesLongerThanTheirBuffersAgain) {
+  const std::vector<std::optional<std::string>> values = {
+      "a", Digits(600), std::nullopt, Digits(20000), "", Digits(64), Digits(63), "end"};
+  ASSERT_TRUE(Execute("CREATE TABLE t (id INTEGER, v TEXT)"));
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    ASSERT_TRUE(Execute("INSERT INTO t VALUES (" + std::to_string(k) + ", " +
+                        (values[k] ? "'" + *values[k] + "'" : "NULL") + ")"));
+  }
+  ASSERT_TRUE(Connect());
+  EXPECT_EQ(FamilyOf(odbc.Driver), Driver() == "sqlite"       ? DriverFamily::kSqlite
+                                   : Driver() == "postgresql" ? DriverFamily::kPostgresql
+                                                              : DriverFamily::kMariadb);
+  EXPECT_TRUE(odbc.Driver.getdata_bound);
+  const std::size_t rows = Driver() == "postgresql" ? 3 : 1;
+  EXPECT_EQ(odbc.Driver.getdata_block, Driver() != "sqlite");
+
+  OdbcStatement statement(run, odbc);
+  statement.Execute("SELECT id, v FROM t ORDER BY id", "executing query");
+  ASSERT_EQ(statement.BindBlock({4, 64}, rows), rows);
+  std::vector<char> buffer(10003);
+  std::vector<std::optional<std::string>> read;
+  for (std::size_t fetched; (fetched = statement.FetchBlock("fetching")) > 0;) {
+    ASSERT_LE(fetched, rows);
+    for (std::size_t row = 0; row < fetched; ++row) {
+      OdbcStatement::BlockText id = statement.BlockValue(1, row);
+      EXPECT_EQ(std::string(id.text, id.length), std::to_string(read.size()));
+      OdbcStatement::BlockText v = statement.BlockValue(2, row);
+      if (v.cut) {
+        TextValue whole = statement.ReadBlockText(row, 2, buffer.data(), 10002, "reading");
+        ASSERT_FALSE(whole.null);
+        read.push_back(std::string(buffer.data(), whole.length));
+      } else {
+        read.push_back(v.null ? std::nullopt : std::optional(std::string(v.text, v.length)));
+      }
+    }
+  }
+  ASSERT_EQ(read.size(), values.size());
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(read[k], values[k] ? std::optional(values[k]->substr(0, 10002)) : std::nullopt);
+  }
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 BRACKWEN_ALL_DATABASES(StatementTest);

@@ -18,6 +18,13 @@ namespace {
 
 constexpr std::size_t LINE_INITIAL_SIZE = 10000;
 
+// Rows a fetch brings where the driver can read a value of any row of them again: 256 was the
+// fastest of 64 to 4096 on psqlODBC (bench/study.sh).
+constexpr std::size_t BLOCK_ROWS = 256;
+// The largest buffer of a bound column: what a value of a text column without a short declared
+// length is first read into, as a first piece is in ReadText.
+constexpr std::size_t BOUND_TEXT_BUFFER = 512;
+
 // The length read of a value: FIELD_MAX_LENGTH bytes and the few after them that show where a
 // UTF-8 character ends.
 constexpr std::size_t FIELD_READ_LENGTH = FIELD_MAX_LENGTH + FIELD_PEEK_LENGTH;
@@ -137,6 +144,107 @@ std::string SummaryText(const AttributeTable& table, const ValueTally& tally) {
   return text;
 }
 
+// The rows that one fetch brings with every column bound, for the driver: 0 where each row is
+// fetched with column 1 bound and the others read one by one. A value longer than its buffer
+// is read again whole, from the row of a block where the driver allows it (psqlODBC), else from
+// the one row just fetched (SQL_GD_BOUND). Drivers that the import does not know read as they
+// always did.
+std::size_t RowsPerFetch(const DriverFacts& driver) {
+  switch (FamilyOf(driver)) {
+    case DriverFamily::kPostgresql:
+      if (driver.getdata_block) return BLOCK_ROWS;
+      [[fallthrough]];
+    case DriverFamily::kSqlite:
+    case DriverFamily::kMariadb:  // its SQLSetPos moves the cursor itself (3.1.15)
+      return driver.getdata_bound ? 1 : 0;
+    case DriverFamily::kOther:
+      return 0;
+  }
+  return 0;
+}
+
+// The bytes of a column's buffer, the terminator included: room for every value of a number,
+// date or time, and for the declared length of a text, at most BOUND_TEXT_BUFFER. Only speed
+// depends on it, since a longer value is read again.
+std::size_t BufferSize(const ColumnDescription& column) {
+  switch (column.kind) {
+    case ColumnKind::kNumber:
+      return std::clamp<std::size_t>(column.size + 3, 32, BOUND_TEXT_BUFFER);  // sign, point
+    case ColumnKind::kDate:
+    case ColumnKind::kTime:
+      return 32;
+    case ColumnKind::kTimestamp:
+      return 64;
+    case ColumnKind::kText:
+      if (column.size > 0 && column.size < BOUND_TEXT_BUFFER / 4) return column.size * 4 + 1;
+      return BOUND_TEXT_BUFFER;
+    case ColumnKind::kBinary:
+      if (column.size > 0 && column.size < BOUND_TEXT_BUFFER / 2) return column.size * 2 + 1;
+      return BOUND_TEXT_BUFFER;
+    case ColumnKind::kOther:
+      return BOUND_TEXT_BUFFER;
+  }
+  return BOUND_TEXT_BUFFER;
+}
+
+// Binds every column of the result in blocks, when the driver allows it: the rows of a block,
+// or 0 when each row is fetched and read as before.
+std::size_t BindRows(OdbcStatement& query, const DriverFacts& driver, int columns) {
+  const std::size_t rows = RowsPerFetch(driver);
+  if (rows == 0) return 0;
+  std::vector<std::size_t> sizes;
+  for (int j = 1; j <= columns; ++j) {
+    std::optional<ColumnDescription> description = query.DescribeColumn(j);
+    if (!description) return 0;
+    sizes.push_back(BufferSize(*description));
+  }
+  return query.BindBlock(sizes, rows);
+}
+
+// Takes column `column` of row `row` of the block into `field`, as TakeValue does: a value that
+// went on beyond its buffer is read again, at most FIELD_READ_LENGTH bytes as ever.
+bool TakeBlockValue(OdbcStatement& query, std::size_t row, int column, FieldBuffer& field,
+                    Cut& cut) {
+  const OdbcStatement::BlockText value = query.BlockValue(column, row);
+  if (value.cut) [[unlikely]] {
+    return TakeValue(field,
+                     query.ReadBlockText(row, column, field.text, FIELD_READ_LENGTH,
+                                         "fetching results (SQLGetData)"),
+                     cut);
+  }
+  cut = Cut::kNone;
+  if (value.null) {
+    field.length = 0;
+    field.text[0] = '\0';
+    return true;
+  }
+  std::memcpy(field.text, value.text, value.length);
+  cut = EndValue(field, value.length);
+  return false;
+}
+
+}  // namespace
+
+std::string WholeResultWarning(const DriverFacts& driver) {
+  switch (FamilyOf(driver)) {
+    case DriverFamily::kPostgresql:
+      if (driver.declare_fetch.value_or(true)) return {};
+      return "The PostgreSQL driver will hold the whole result in memory.\n"
+             "To read it in blocks, add UseDeclareFetch=1;Fetch=1000 to the connection string "
+             "or the data source.";
+    case DriverFamily::kMariadb:
+      if (!VersionBelow(driver.version, 3, 1, 17)) return {};
+      return "MariaDB Connector/ODBC " + VisibleText(driver.version) +
+             " will hold the whole result in memory.\n"
+             "Version 3.1.17 or later reads it in blocks with NO_CACHE=1 in the connection "
+             "string or the data source.";
+    default:
+      return {};
+  }
+}
+
+namespace {
+
 // Executes `statement` and writes a line to `data_file` for each row with a known value, every
 // field checked against its attribute; notes in `tally` what did not fit. The statement is
 // freed on return, before anything closes the data source.
@@ -148,9 +256,17 @@ void WriteRows(RunState& run, const OdbcHandles& odbc, AttributeTable& table,
 
   // After the field buffer that it binds, so that it goes first.
   OdbcStatement query(run, odbc);
+  // MariaDB's driver streams (NO_CACHE=1) only with a cursor that it knows to be forward-only.
+  if (FamilyOf(odbc.Driver) == DriverFamily::kMariadb &&
+      !VersionBelow(odbc.Driver.version, 3, 1, 17)) {
+    query.SetForwardOnly();
+  }
+  if (std::string warning = WholeResultWarning(odbc.Driver);
+      !warning.empty() && !odbc.WholeResultTold) {
+    run.ui.Tell(Subject{}, "Memory", warning, Icon::kWarning);
+    odbc.WholeResultTold = true;
+  }
   query.Execute(statement, "executing query");
-  // Not judged: a result always has a first column, and the fetch reports a broken statement.
-  query.BindText(1, field->text, FIELD_READ_LENGTH + 1);
   const std::optional<int> result_columns = query.ResultColumns();
   const int count = table.AttributeCount();
   // Result column j is written as attribute j: a statement of another width would shift or
@@ -165,24 +281,42 @@ void WriteRows(RunState& run, const OdbcHandles& odbc, AttributeTable& table,
                 Icon::kError);
     throw FatalExit(1);
   }
+  const std::size_t block_rows = result_columns ? BindRows(query, odbc.Driver, count) : 0;
+  // Not judged: a result always has a first column, and the fetch reports a broken statement.
+  if (block_rows == 0) query.BindText(1, field->text, FIELD_READ_LENGTH + 1);
 
   run.PositionCount = 1;
   run.ui.ShowProgress(run.CurrentStep, 0, true);
   Cut cut = Cut::kNone;
+  std::size_t rows_in_block = 0;
+  std::size_t row = 0;
   for (;;) {
     CheckInterrupt(run.ui);
-    if (!query.Fetch("fetching query results")) break;
-
-    bool is_null = TakeValue(*field, query.BoundText(1), cut);
+    bool is_null = false;
+    if (block_rows > 0) {
+      if (++row >= rows_in_block) {
+        rows_in_block = query.FetchBlock("fetching query results");
+        if (rows_in_block == 0) break;
+        row = 0;
+      }
+      is_null = TakeBlockValue(query, row, 1, *field, cut);
+    } else {
+      if (!query.Fetch("fetching query results")) break;
+      is_null = TakeValue(*field, query.BoundText(1), cut);
+    }
     tally.NoteCut(cut, 1);
     if (!CheckField(run, table, 1, *field, is_null)) tally.NoteBad(1, run.PositionCount);
     bool all_unknown = field->view() == "?";
     line.assign(field->view());
     for (int j = 2; j <= count; ++j) {
-      // At most FIELD_READ_LENGTH bytes, as one read with a buffer of that size would give.
-      TextValue value =
-          query.ReadText(j, field->text, FIELD_READ_LENGTH, "fetching results (SQLGetData)");
-      is_null = TakeValue(*field, value, cut);
+      if (block_rows > 0) {
+        is_null = TakeBlockValue(query, row, j, *field, cut);
+      } else {
+        // At most FIELD_READ_LENGTH bytes, as one read with a buffer of that size would give.
+        TextValue value =
+            query.ReadText(j, field->text, FIELD_READ_LENGTH, "fetching results (SQLGetData)");
+        is_null = TakeValue(*field, value, cut);
+      }
       tally.NoteCut(cut, j);
       if (!CheckField(run, table, j, *field, is_null)) tally.NoteBad(j, run.PositionCount);
       all_unknown = all_unknown && field->view() == "?";

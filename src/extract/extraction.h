@@ -17,6 +17,11 @@ struct ExtractionResult {
   std::string summary;  // the values that did not fit or were cut; empty when there were none
 };
 
+// What the import says, before the query, of a driver that will hold the whole result in
+// memory: psqlODBC without UseDeclareFetch, MariaDB Connector/ODBC before 3.1.17. Empty for
+// a driver that reads the result in blocks, or of whose ways nothing is known.
+std::string WholeResultWarning(const DriverFacts& driver);
+
 // Executes `statement` on the connected data source and writes one line to `data_file` (the
 // open data file, or a preview) per row, every field checked against its attribute. Ends the run
 // (FatalExit) on any ODBC or write failure and on an interrupt, which is looked for before every

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,8 +75,15 @@ class ExtractionTest : public DatabaseTest {
     return names;
   }
 
-  // Every "tell" and "ask" of the extraction.
-  std::vector<std::string> Errors() { return ui.Messages(); }
+  // Every "tell" and "ask" of the extraction, but the warning before the query that MariaDB
+  // Connector/ODBC before 3.1.17 holds the whole result (WarnsOnceBeforeTheQuery).
+  std::vector<std::string> Errors() {
+    std::vector<std::string> messages = ui.Messages();
+    if (Driver() == "mariadb" && !messages.empty() && messages[0].starts_with("Memory: ")) {
+      messages.erase(messages.begin());
+    }
+    return messages;
+  }
 
   // The summary for after "Finished!", or nothing when there is none.
   std::string Summary() { return extracted.summary; }
@@ -243,6 +251,135 @@ TEST_P(ExtractionTest, ValuesArriveWholeUpTo9999Characters) {
   EXPECT_EQ(Summary(), "2 values were cut:\n  2 longer than 9999 bytes, first in record 8 (`t')\n");
 }
 
+// Rows come in blocks where the driver allows it: lines, messages, record numbers, cuts and
+// the count are those of reading row by row, across block ends, with values longer than their
+// buffers (at the start, inside and at the end of a block), NULLs, and a dropped row.
+TEST_P(ExtractionTest, BlocksWriteWhatRowByRowReadingWrites) {
+  const int rows = 600;
+  auto bad = [](int k) { return k == 256 || k == 257 || k == 513; };
+  auto long_text = [](int k) {
+    return k == 1 || k == 255 || k == 256 || k == 257 || k == 512 || k == 513 || k == 600;
+  };
+  std::string pairs;
+  for (int k = 0; k < 6000; ++k) pairs += "a,";
+  std::string digits;
+  while (digits.size() < 600) digits += "0123456789";
+  auto c_value = [&](int k) -> std::optional<std::string> {
+    if (k % 50 == 0) return std::nullopt;
+    return bad(k) ? "bad" : std::to_string(k) + ".25";
+  };
+  auto t_value = [&](int k) -> std::optional<std::string> {
+    if (k % 7 == 0) return std::nullopt;
+    if (k == 300) return pairs;
+    return long_text(k) ? "x," + digits : "row," + std::to_string(k);
+  };
+  ASSERT_TRUE(Execute("CREATE TABLE shop (id INTEGER, c VARCHAR(20), t TEXT)"));
+  for (int first = 1; first <= rows; first += 100) {
+    std::string insert = "INSERT INTO shop VALUES ";
+    for (int k = first; k < first + 100; ++k) {
+      auto quoted = [](const std::optional<std::string>& v) {
+        return v ? "'" + *v + "'" : std::string("NULL");
+      };
+      insert += (k > first ? ", (" : "(") + std::to_string(k) + ", " + quoted(c_value(k)) + ", " +
+                quoted(t_value(k)) + ")";
+    }
+    ASSERT_TRUE(Execute(insert));
+  }
+  Define("t.\nc: continuous.\nt: label.\n");
+
+  Extract("SELECT c, t FROM shop ORDER BY id");
+
+  std::string expected;
+  std::string cut;
+  for (int k = 0; k < 4999; ++k) cut += "a\\,";
+  cut += "a";
+  std::vector<std::string> errors;
+  long record = 1;
+  for (int k = 1; k <= rows; ++k) {
+    std::optional<std::string> c = c_value(k), t = t_value(k);
+    if (!c && !t) continue;  // row 350: unknown values only, no line
+    if (bad(k)) {
+      errors.push_back("Error: Record " + std::to_string(record) +
+                       ":\nbad value of `bad' for attribute `c'\n");
+    }
+    std::string t_field = !t ? "?" : k == 300 ? cut : t->replace(t->find(','), 1, "\\,");
+    expected += c.value_or("?") + "," + t_field + ".\n";
+    ++record;
+  }
+  EXPECT_EQ(DataFile(), expected);
+  EXPECT_EQ(Errors(), errors);
+  EXPECT_EQ(extracted.records, rows - 1);
+  EXPECT_EQ(Summary(),
+            "3 values did not fit their attributes:\n  `c': 3, first in record 256\n"
+            "1 value was cut:\n  1 longer than 9999 bytes, first in record 300 (`t')\n");
+}
+
+TEST_P(ExtractionTest, WarnsOnceBeforeTheQueryOfADriverThatHoldsTheWholeResult) {
+  ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER)", "INSERT INTO shop VALUES (1)",
+                       "INSERT INTO shop VALUES (2)"}));
+  Define("id.\nid: continuous.\n");
+  std::string connection = ConnectionString();
+  if (Driver() == "postgresql") {
+    const std::size_t at = connection.find("UseDeclareFetch=1");
+    ASSERT_NE(at, std::string::npos) << "the test servers' connection strings stream";
+    connection[at + 16] = '0';
+  }
+  ConnectDataSource(run, odbc, connection);
+  DataFileWriter data(run);
+  ASSERT_EQ(data.Open(path), 0);
+  // Twice on one connection, as a preview and then the import run it: told once.
+  RunExtraction(run, odbc, table, "SELECT id FROM shop ORDER BY id", data);
+  extracted = RunExtraction(run, odbc, table, "SELECT id FROM shop ORDER BY id", data);
+  data.Commit();
+
+  EXPECT_EQ(DataFile(), "1.\n2.\n1.\n2.\n");
+  std::vector<std::string> expected;
+  if (Driver() == "postgresql") {
+    expected = {
+        "Memory: The PostgreSQL driver will hold the whole result in memory.\n"
+        "To read it in blocks, add UseDeclareFetch=1;Fetch=1000 to the connection "
+        "string or the data source."};
+  } else if (Driver() == "mariadb" && VersionBelow(odbc.Driver.version, 3, 1, 17)) {
+    expected = {"Memory: MariaDB Connector/ODBC " + odbc.Driver.version +
+                " will hold the whole result in memory.\nVersion 3.1.17 or later reads it in "
+                "blocks with NO_CACHE=1 in the connection string or the data source."};
+  }
+  EXPECT_EQ(ui.Messages(), expected);
+}
+
+// Which drivers are warned of, by what they say of themselves.
+TEST(WholeResultWarningTest, NamesPsqlodbcWithoutDeclareFetchAndOldMariadb) {
+  struct Case {
+    DriverFacts driver;
+    std::string starts;  // empty for no warning
+  };
+  const Case cases[] = {
+      {{.name = "psqlodbcw.so", .version = "13.02.0000", .declare_fetch = false},
+       "The PostgreSQL driver will hold"},
+      {{.name = "PSQLODBC35W.DLL", .version = "16.00.0000", .declare_fetch = false},
+       "The PostgreSQL driver will hold"},
+      {{.name = "psqlodbca.so", .version = "13.02.0000", .declare_fetch = true}, ""},
+      {{.name = "psqlodbca.so", .version = "13.02.0000"}, ""},
+      {{.name = "libmaodbc.so", .version = "03.01.0015"},
+       "MariaDB Connector/ODBC 03.01.0015 will hold"},
+      {{.name = "maodbc.dll", .version = "3.1.16"}, "MariaDB Connector/ODBC 3.1.16 will hold"},
+      {{.name = "libmaodbc.so", .version = "03.01.0017"}, ""},
+      {{.name = "libmaodbc.so", .version = "03.02.0001"}, ""},
+      {{.name = "libmaodbc.so", .version = ""}, ""},
+      {{.name = "sqlite3odbc.so", .version = "0.9998"}, ""},
+      {{.name = "libmyodbc8w.so", .version = "08.00.0033"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver.name + " " + c.driver.version);
+    const std::string warning = WholeResultWarning(c.driver);
+    if (c.starts.empty()) {
+      EXPECT_EQ(warning, "");
+    } else {
+      EXPECT_TRUE(warning.starts_with(c.starts)) << warning;
+    }
+  }
+}
+
 class ErrorLimitTest : public ExtractionTest {
  protected:
   void SetUp() override {
@@ -307,7 +444,7 @@ TEST_P(ExtractionTest, EmptyResultWritesNothing) {
   Extract("SELECT c FROM shop");
   EXPECT_EQ(DataFile(), "");
   EXPECT_EQ(extracted.records, 0);
-  EXPECT_TRUE(ui.Messages().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 // Result column j is written as attribute j, so a result of another width is refused before
@@ -334,15 +471,15 @@ TEST_P(ExtractionTest, ResultOfAnotherWidthIsRefusedBeforeTheFirstRow) {
     Define(c.names);
     EXPECT_THROW(Extract(c.statement), FatalExit) << c.statement;
     EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{});
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Errors(), std::vector<std::string>{c.message});
   }
 }
 
 TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
   Define("c.\nc: continuous.\n");
   EXPECT_THROW(Extract("SELECT c FROM no_such_table"), FatalExit);
-  ASSERT_EQ(ui.Of("tell").size(), 1u);
-  EXPECT_TRUE(ui.Of("tell")[0].caption.starts_with("ODBC Error (State ")) << ui.Messages()[0];
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(Errors()[0].starts_with("ODBC Error (State ")) << Errors()[0];
   EXPECT_TRUE(ui.Of("progress").empty());
 }
 
@@ -359,7 +496,7 @@ TEST_P(ExtractionTest, FailedWriteGivesTheReasonAndKeepsOnlyCompleteLines) {
     ASSERT_TRUE(limit.active());
     EXPECT_THROW(Extract("SELECT c FROM shop ORDER BY id"), FatalExit);
   }
-  EXPECT_EQ(ui.Messages(),
+  EXPECT_EQ(Errors(),
             std::vector<std::string>{"Error: cannot write file shop.data\nFile too large\n"});
   EXPECT_EQ(Partial(), "aaaa.\n");
   EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{"shop.data.partial"});
