@@ -248,7 +248,7 @@ namespace {
 // Executes `statement` and writes a line to `data_file` for each row with a known value, every
 // field checked against its attribute; notes in `tally` what did not fit. The statement is
 // freed on return, before anything closes the data source.
-void WriteRows(RunState& run, const OdbcHandles& odbc, AttributeTable& table,
+void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
                const std::string& statement, RecordSink& data_file, ValueTally& tally) {
   std::string line;
   line.reserve(LINE_INITIAL_SIZE);
