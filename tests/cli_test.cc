@@ -39,7 +39,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
   // The terminal program has no window to draw larger: the option is refused, never ignored.
   ProcessResult scale = Brackwen({"--scale", "2", "--check", "x.names"});
   EXPECT_EQ(scale.status, 2);
-  EXPECT_EQ(scale.err.substr(scale.err.find(':')),
+  EXPECT_EQ(scale.err.substr(scale.err.find(": ")),
             ": --scale sizes the window of brackwen-gui; brackwen has none\n\n" +
                 scale.err.substr(scale.err.find("Usage: ")));
   EXPECT_EQ(scale.out, "");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,9 @@ ColumnProfile ProfileOf(const std::vector<const char*>& values) {
 }
 
 std::vector<const char*> Numbered(const char* prefix, int count) {
-  static std::vector<std::string> texts;  // keeps the texts alive for the pointers
+  // Keeps the texts alive, and in place, for the pointers of every call.
+  static std::deque<std::string> texts;
   std::vector<const char*> values;
-  texts.reserve(texts.size() + count);
   for (int i = 1; i <= count; ++i) {
     texts.push_back(prefix + std::to_string(i));
     values.push_back(texts.back().c_str());

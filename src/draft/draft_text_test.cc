@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diag/fatal.h"
+#include "diag/shell_quote.h"
 #include "draft/draft.h"
 #include "draft/names_text.h"
 #include "namesfile/reader.h"
@@ -145,8 +146,8 @@ TEST(DraftText, ReadsBackAsDrafted) {
   }
   EXPECT_EQ(table[6].DiscreteLimit, 4);  // discrete 3
   // The heading names the options an import needs; nothing from the database breaks a comment.
-  EXPECT_NE(text.find("\n|   --join b.k=odd.id\n|   --map 'Attributes included "
-                      "column=odd.Attributes included'\n"),
+  EXPECT_NE(text.find("\n|   --join b.k=odd.id\n|   --map " +
+                      ShellQuote("Attributes included column=odd.Attributes included") + "\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("| A first draft by Brackwen, from table odd\\x0aname (3 rows).\n"),
