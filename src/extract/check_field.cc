@@ -1,5 +1,6 @@
 #include "extract/check_field.h"
 
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -14,9 +15,20 @@ namespace {
 // Minutes at or above this are not a timestamp the data file can hold.
 constexpr int TIMESTAMP_MINUTES_LIMIT = 1000000000;
 
-// The separators of the data file, and the backslash that escapes them, so that a reader takes
-// every backslash as an escape and gets each value back as it was.
-bool NeedsEscape(char c) { return c == ',' || c == '.' || c == ':' || c == '|' || c == '\\'; }
+// What a byte of a value asks of its field: a separator of the data file, or the backslash that
+// escapes them, gets a backslash before it, so that a reader takes every backslash as an escape
+// and gets each value back as it was; a line break inside a value, which would end the record's
+// line early, becomes a space.
+enum : unsigned char { kPlain = 0, kSeparator = 1, kLineBreak = 2 };
+
+constexpr std::array<unsigned char, 256> BYTE_CLASS = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned char c : {',', '.', ':', '|', '\\'}) table[c] = kSeparator;
+  table['\r'] = table['\n'] = kLineBreak;
+  return table;
+}();
+
+unsigned char ClassOf(char c) { return BYTE_CLASS[static_cast<unsigned char>(c)]; }
 
 void SetText(FieldBuffer& field, std::string_view text) {
   std::memcpy(field.text, text.data(), text.size());
@@ -24,19 +36,34 @@ void SetText(FieldBuffer& field, std::string_view text) {
   field.length = text.size();
 }
 
-// A line break inside a value would end the record's line early.
-void FlattenLineBreaks(FieldBuffer& field) {
+// Turns the line breaks of the value into spaces and returns the number of separators and
+// backslashes in it, in one pass.
+std::size_t FlattenAndCountSeparators(FieldBuffer& field) {
+  std::size_t separators = 0;
   for (std::size_t k = 0; k < field.length; ++k) {
-    if (field.text[k] == '\r' || field.text[k] == '\n') field.text[k] = ' ';
+    const unsigned char kind = ClassOf(field.text[k]);
+    if (kind == kPlain) [[likely]] {
+      continue;
+    }
+    if (kind == kLineBreak) {
+      field.text[k] = ' ';
+    } else {
+      ++separators;
+    }
   }
+  return separators;
 }
 
-// Puts a backslash before every separator and backslash, working from the end so that each
-// character moves once, and only as far as the first of them. The buffer has room for a
-// backslash before every character.
-void EscapeSeparators(FieldBuffer& field) {
+std::size_t CountSeparators(const FieldBuffer& field) {
   std::size_t separators = 0;
-  for (std::size_t k = 0; k < field.length; ++k) separators += NeedsEscape(field.text[k]);
+  for (std::size_t k = 0; k < field.length; ++k) separators += ClassOf(field.text[k]) == kSeparator;
+  return separators;
+}
+
+// Puts a backslash before each of the `separators` separators and backslashes, working from the
+// end so that each character moves once, and only as far as the first of them. The buffer has
+// room for a backslash before every character.
+void EscapeSeparators(FieldBuffer& field, std::size_t separators) {
   if (separators == 0) return;
   std::size_t from = field.length;
   std::size_t to = field.length + separators;
@@ -45,7 +72,7 @@ void EscapeSeparators(FieldBuffer& field) {
   while (from < to) {
     char c = field.text[--from];
     field.text[--to] = c;
-    if (NeedsEscape(c)) field.text[--to] = '\\';
+    if (ClassOf(c) == kSeparator) field.text[--to] = '\\';
   }
   field.length += separators;
 }
@@ -116,7 +143,8 @@ bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
     return true;
   }
   if (field.view() == "?" || field.view() == "N/A") return true;
-  FlattenLineBreaks(field);
+  // Counted with the line breaks, and again where a check shortens the value.
+  std::size_t separators = FlattenAndCountSeparators(field);
 
   Attribute& a = table[attribute];
   const bool listed =
@@ -138,6 +166,7 @@ bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
     if (field.length > 10) {
       field.length = 10;
       field.text[10] = '\0';
+      separators = CountSeparators(field);
     }
     if (DateDayNumber(field.view()) < 1) failed = ERR_BAD_DATE;
   } else if (a.AttributeFlags & ATT_TIME) {
@@ -146,6 +175,7 @@ bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
       std::memmove(field.text, field.text + 11, 8);
       field.length = 8;
       field.text[8] = '\0';
+      separators = CountSeparators(field);
     }
     if (TimeOfDaySeconds(field.view()) < 0) failed = ERR_BAD_TIME;
   } else if (!IsNumberText(field.view())) {
@@ -158,7 +188,7 @@ bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
   // A number, date, time or timestamp that passed its check keeps its points and colons, which
   // its type explains; any other value is escaped, so that it can never change the number of
   // fields of its line.
-  if (listed || failed != 0) EscapeSeparators(field);
+  if (listed || failed != 0) EscapeSeparators(field, separators);
   return fits;
 }
 
