@@ -131,18 +131,6 @@ void WaitForSecretInput(int fd) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// Adds `c` to `secret`, moving to a larger buffer by hand so that the old one is wiped.
-void AppendSecret(std::string& secret, char c) {
-  if (secret.size() == secret.capacity()) {
-    std::string larger;
-    larger.reserve(2 * secret.capacity() + 64);
-    larger = secret;
-    WipeSecret(secret);
-    secret.swap(larger);
-  }
-  secret.push_back(c);
-}
-
 void WriteAll(std::FILE* out, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), out);
   std::fflush(out);

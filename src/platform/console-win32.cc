@@ -30,18 +30,6 @@ DWORD g_restored_mode = 0;
 
 void RestoreOutputMode() { SetConsoleMode(g_restored_output, g_restored_mode); }
 
-// Adds `c` to `secret`, moving to a larger buffer by hand so that the old one is wiped.
-void AppendSecret(std::string& secret, char c) {
-  if (secret.size() == secret.capacity()) {
-    std::string larger;
-    larger.reserve(2 * secret.capacity() + 64);
-    larger = secret;
-    WipeSecret(secret);
-    secret.swap(larger);
-  }
-  secret.push_back(c);
-}
-
 void WriteAll(std::FILE* out, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), out);
   std::fflush(out);

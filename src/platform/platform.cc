@@ -14,4 +14,15 @@ void WipeSecret(std::string& secret) {
   secret.clear();
 }
 
+void AppendSecret(std::string& secret, char c) {
+  if (secret.size() == secret.capacity()) {
+    std::string larger;
+    larger.reserve(2 * secret.capacity() + 64);
+    larger = secret;
+    WipeSecret(secret);
+    secret.swap(larger);
+  }
+  secret.push_back(c);
+}
+
 }  // namespace brackwen

@@ -50,6 +50,10 @@ const char* SqliteDriverName();
 // are out of its reach.
 void WipeSecret(std::string& secret);
 
+// Adds `c` to `secret`, moving to a larger buffer by hand so that the old one is wiped rather
+// than left behind by the string's own growth.
+void AppendSecret(std::string& secret, char c);
+
 // While an object of this class lives, an interrupt (Ctrl-C), a request to terminate and the
 // hang-up of the terminal do not end the process: they are only noted, for InterruptRequested,
 // and a blocking read of the terminal returns early, so that the run can end itself and clean
