@@ -185,7 +185,10 @@ case_data_source_dialog() {
   local chooser
   chooser=$(window 'Open')
   xdotool windowfocus --sync "$chooser"
-  xdotool key --delay 60 ctrl+l
+  # The path replaces whatever the chooser's name field holds: GTK's chooser opens that field
+  # with Ctrl+L; FLTK's own (where GTK is missing) has it open, holding the folder, and takes
+  # Ctrl+L for a character.
+  xdotool key --delay 60 ctrl+l End shift+Home
   xdotool type --delay 20 "$work/data/items.db"
   xdotool key --delay 60 Return
   gone "$chooser"
