@@ -185,10 +185,7 @@ case_data_source_dialog() {
   local chooser
   chooser=$(window 'Open')
   xdotool windowfocus --sync "$chooser"
-  # The path replaces whatever the chooser's name field holds: GTK's chooser opens that field
-  # with Ctrl+L; FLTK's own (where GTK is missing) has it open, holding the folder, and takes
-  # Ctrl+L for a character.
-  xdotool key --delay 60 ctrl+l End shift+Home
+  xdotool key --delay 60 ctrl+l
   xdotool type --delay 20 "$work/data/items.db"
   xdotool key --delay 60 Return
   gone "$chooser"
