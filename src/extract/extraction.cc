@@ -292,25 +292,23 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   std::size_t row = 0;
   for (;;) {
     CheckInterrupt(run.ui);
-    bool is_null = false;
     if (block_rows > 0) {
       if (++row >= rows_in_block) {
         rows_in_block = query.FetchBlock("fetching query results");
         if (rows_in_block == 0) break;
         row = 0;
       }
-      is_null = TakeBlockValue(query, row, 1, *field, cut);
-    } else {
-      if (!query.Fetch("fetching query results")) break;
-      is_null = TakeValue(*field, query.BoundText(1), cut);
+    } else if (!query.Fetch("fetching query results")) {
+      break;
     }
-    tally.NoteCut(cut, 1);
-    if (!CheckField(run, table, 1, *field, is_null)) tally.NoteBad(1, run.PositionCount);
-    bool all_unknown = field->view() == "?";
-    line.assign(field->view());
-    for (int j = 2; j <= count; ++j) {
+    bool all_unknown = true;
+    line.clear();
+    for (int j = 1; j <= count; ++j) {
+      bool is_null;
       if (block_rows > 0) {
         is_null = TakeBlockValue(query, row, j, *field, cut);
+      } else if (j == 1) {
+        is_null = TakeValue(*field, query.BoundText(1), cut);
       } else {
         // At most FIELD_READ_LENGTH bytes, as one read with a buffer of that size would give.
         TextValue value =
@@ -320,7 +318,7 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
       tally.NoteCut(cut, j);
       if (!CheckField(run, table, j, *field, is_null)) tally.NoteBad(j, run.PositionCount);
       all_unknown = all_unknown && field->view() == "?";
-      line += ',';
+      if (j > 1) line += ',';
       line.append(field->view());
     }
     tally.EndRow(!all_unknown, run.PositionCount);
