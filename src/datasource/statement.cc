@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "datasource/odbc_calls.h"
+#include "diag/fatal.h"
 
 namespace brackwen {
 namespace {
@@ -319,25 +320,10 @@ std::size_t OdbcStatement::BindBlock(const std::vector<std::size_t>& sizes, std:
 }
 
 std::size_t OdbcStatement::FetchBlock(std::string_view activity) {
-  Block& block = *block_;
-  if (block.failed_row) [[unlikely]]
-    Check(SQL_ERROR, activity);
-  block.fetched = 0;
-  SQLRETURN rc = sql::Fetch(handle_.get());
-  if (rc == SQL_NO_DATA) return 0;
-  if (!SQL_SUCCEEDED(rc)) [[unlikely]]
-    Check(rc, activity);
-  const std::size_t fetched = std::min<std::size_t>(block.fetched, block.rows);
-  if (rc == SQL_SUCCESS_WITH_INFO) {
-    for (std::size_t r = 0; r < fetched; ++r) {
-      if (block.status[r] == SQL_ROW_ERROR) {
-        if (r == 0) Check(SQL_ERROR, activity);
-        block.failed_row = true;
-        return r;
-      }
-    }
-  }
-  return fetched;
+  const FetchOutcome outcome = TryFetchBlock();
+  if (outcome.failed) [[unlikely]]
+    FailFetch(outcome, activity);
+  return outcome.rows;
 }
 
 OdbcStatement::BlockText OdbcStatement::BlockValue(int column, std::size_t row) const {
@@ -361,6 +347,34 @@ TextValue OdbcStatement::ReadBlockText(std::size_t row, int column, char* buffer
   if (block_->rows > 1)
     Check(sql::SetPos(handle_.get(), static_cast<SQLSETPOSIROW>(row + 1)), activity);
   return ReadText(column, buffer, limit, activity);
+}
+
+OdbcStatement::FetchOutcome OdbcStatement::TryFetchBlock() {
+  Block& block = *block_;
+  if (block.failed_row) [[unlikely]]
+    return {.failed = true, .rc = SQL_ERROR};
+  block.fetched = 0;
+  SQLRETURN rc = sql::Fetch(handle_.get());
+  if (rc == SQL_NO_DATA) return {};
+  if (!SQL_SUCCEEDED(rc)) [[unlikely]]
+    return {.failed = true, .rc = rc};
+  const std::size_t fetched = std::min<std::size_t>(block.fetched, block.rows);
+  if (rc == SQL_SUCCESS_WITH_INFO) {
+    for (std::size_t r = 0; r < fetched; ++r) {
+      if (block.status[r] == SQL_ROW_ERROR) {
+        if (r == 0) return {.failed = true, .rc = SQL_ERROR};
+        block.failed_row = true;
+        return {.rows = r};
+      }
+    }
+  }
+  return {.rows = fetched};
+}
+
+void OdbcStatement::FailFetch(const FetchOutcome& outcome, std::string_view activity) {
+  Check(outcome.failed ? outcome.rc : SQL_ERROR, activity);
+  Check(SQL_ERROR, activity);  // a failure that the driver called a success
+  throw FatalExit(1);          // not reached
 }
 
 }  // namespace brackwen

@@ -112,6 +112,18 @@ class OdbcStatement {
   // could not fetch ends the block before it; the next FetchBlock then ends the run with
   // `activity`, as the fetch of that row alone would have.
   std::size_t FetchBlock(std::string_view activity);
+  // FetchBlock for a thread other than the one that shows messages: says nothing and throws
+  // nothing. Returns the rows of the block and, where the fetch failed after them (or at once,
+  // with no rows), the failure for FailFetch; a block of 0 rows without one is the end.
+  struct FetchOutcome {
+    std::size_t rows = 0;
+    bool failed = false;
+    OdbcReturn rc = 0;
+  };
+  FetchOutcome TryFetchBlock();
+  // Ends the run as FetchBlock would have for the failure that TryFetchBlock returned, with the
+  // driver's diagnostic. Call it with no other call on the statement since that fetch.
+  [[noreturn]] void FailFetch(const FetchOutcome& outcome, std::string_view activity);
   // The text of column `column` in row `row` (from 0) of the block just fetched, as BoundText
   // gives it; `cut` when the value may go on beyond its buffer, and `text` where it starts.
   struct BlockText {

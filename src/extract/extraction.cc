@@ -1,10 +1,16 @@
 #include "extract/extraction.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datasource/statement.h"
@@ -12,6 +18,7 @@
 #include "diag/interrupt.h"
 #include "diag/visible_text.h"
 #include "extract/check_field.h"
+#include "platform/platform.h"
 
 namespace brackwen {
 namespace {
@@ -163,6 +170,15 @@ std::size_t RowsPerFetch(const DriverFacts& driver) {
   return 0;
 }
 
+// Whether the rows of a statement bound in blocks are fetched on a thread of their own
+// (Prefetcher): where that was measured to pay, with SQLite and MariaDB (about a third less
+// wall time at 1,000,000 rows, bench/run.sh). With psqlODBC it was slower: its allocations on
+// the second thread go to a heap of their own.
+bool UsesFetchThread(const DriverFacts& driver) {
+  const DriverFamily family = FamilyOf(driver);
+  return family == DriverFamily::kSqlite || family == DriverFamily::kMariadb;
+}
+
 // The bytes of a column's buffer, the terminator included: room for every value of a number,
 // date or time, and for the declared length of a text, at most BOUND_TEXT_BUFFER. Only speed
 // depends on it, since a longer value is read again.
@@ -222,6 +238,150 @@ bool TakeBlockValue(OdbcStatement& query, std::size_t row, int column, FieldBuff
   cut = EndValue(field, value.length);
   return false;
 }
+
+// Fetches the rows of a statement bound in blocks on a thread of its own, while the caller
+// checks and writes the rows before them (see UsesFetchThread).
+//
+// The fetch thread copies the values of up to BATCH_ROWS rows into a batch and hands it over.
+// A row with a value longer than its buffer ends its batch as the live row: the thread leaves
+// the cursor on it and waits until the caller has read that row from the statement and given
+// the batch back, and then fetches on. A failed fetch ends the batches; the caller reports it
+// with FailFetch, when the thread no longer touches the statement. Only the caller talks to the
+// user.
+class Prefetcher {
+ public:
+  static constexpr std::size_t BATCH_ROWS = 256;
+  static constexpr std::size_t BATCHES = 3;
+
+  struct Batch {
+    std::vector<char> bytes;
+    std::vector<std::int64_t> values;  // by row and column: offset << 20 | length + 1, 0: NULL
+    std::size_t rows = 0;
+    std::optional<std::size_t> live_row;  // the block row after them, to read from the cursor
+    bool end = false;                     // no rows after these (and the live row)
+    OdbcStatement::FetchOutcome outcome;  // at the end: a failure to report after the rows
+    std::exception_ptr error;             // at the end: what stopped the thread itself
+
+    // Column `column` of copied row `row`, as BlockValue gives it.
+    TextValue Value(std::size_t row, int column, int columns, char* into) const {
+      const std::int64_t v = values[row * columns + (column - 1)];
+      if (v == 0) return {.null = true};
+      const std::size_t length = static_cast<std::size_t>((v & 0xfffff) - 1);
+      std::memcpy(into, bytes.data() + (v >> 20), length);
+      return {.length = length};
+    }
+  };
+
+  Prefetcher(OdbcStatement& query, int columns) : query_(query), columns_(columns) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  Prefetcher(const Prefetcher&) = delete;
+  Prefetcher& operator=(const Prefetcher&) = delete;
+  ~Prefetcher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // The next batch, once it is filled.
+  const Batch& Next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return filled_ > 0; });
+    return batches_[taken_ % BATCHES];
+  }
+  // Gives the batch that Next returned back, its live row read.
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      ++taken_;
+      --filled_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Run() {
+    KeepInterruptsFromThisThread();
+    std::size_t block_rows = 0;  // rows of the block just fetched
+    std::size_t next = 0;        // the first of them not yet copied
+    for (std::size_t made = 0;; ++made) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || filled_ < BATCHES; });
+        if (stop_) return;
+      }
+      Batch& batch = batches_[made % BATCHES];
+      try {
+        Fill(batch, block_rows, next);
+      } catch (...) {
+        batch.error = std::current_exception();
+        batch.end = true;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        ++filled_;
+      }
+      changed_.notify_all();
+      if (batch.end) return;
+      if (batch.live_row) {
+        // The caller reads the live row from the cursor: fetch on once it has.
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || filled_ == 0; });
+        if (stop_) return;
+      }
+    }
+  }
+
+  void Fill(Batch& batch, std::size_t& block_rows, std::size_t& next) {
+    batch.bytes.clear();
+    batch.values.clear();
+    batch.rows = 0;
+    batch.live_row.reset();
+    while (batch.rows < BATCH_ROWS) {
+      if (next >= block_rows) {
+        batch.outcome = query_.TryFetchBlock();
+        if (batch.outcome.rows == 0) {
+          batch.end = true;
+          return;
+        }
+        block_rows = batch.outcome.rows;
+        next = 0;
+      }
+      const std::size_t bytes = batch.bytes.size();
+      for (int j = 1; j <= columns_; ++j) {
+        const OdbcStatement::BlockText value = query_.BlockValue(j, next);
+        if (value.cut) [[unlikely]] {
+          batch.bytes.resize(bytes);
+          batch.values.resize(batch.rows * columns_);
+          batch.live_row = next++;
+          return;
+        }
+        if (value.null) {
+          batch.values.push_back(0);
+          continue;
+        }
+        batch.values.push_back(static_cast<std::int64_t>(batch.bytes.size()) << 20 |
+                               static_cast<std::int64_t>(value.length + 1));
+        batch.bytes.insert(batch.bytes.end(), value.text, value.text + value.length);
+      }
+      ++batch.rows;
+      ++next;
+    }
+  }
+
+  OdbcStatement& query_;
+  const int columns_;
+  std::array<Batch, BATCHES> batches_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t filled_ = 0;  // batches handed over and not yet given back
+  std::size_t taken_ = 0;   // batches given back
+  bool stop_ = false;
+  std::thread thread_;  // last, so that it starts with everything else in place
+};
 
 }  // namespace
 
@@ -287,34 +447,14 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
 
   run.PositionCount = 1;
   run.ui.ShowProgress(run.CurrentStep, 0, true);
-  Cut cut = Cut::kNone;
-  std::size_t rows_in_block = 0;
-  std::size_t row = 0;
-  for (;;) {
-    CheckInterrupt(run.ui);
-    if (block_rows > 0) {
-      if (++row >= rows_in_block) {
-        rows_in_block = query.FetchBlock("fetching query results");
-        if (rows_in_block == 0) break;
-        row = 0;
-      }
-    } else if (!query.Fetch("fetching query results")) {
-      break;
-    }
+  // Checks the values of one row, which take(j, cut) puts into the field buffer one by one, and
+  // writes its line unless every value is unknown.
+  auto write_row = [&](auto&& take) {
     bool all_unknown = true;
     line.clear();
     for (int j = 1; j <= count; ++j) {
-      bool is_null;
-      if (block_rows > 0) {
-        is_null = TakeBlockValue(query, row, j, *field, cut);
-      } else if (j == 1) {
-        is_null = TakeValue(*field, query.BoundText(1), cut);
-      } else {
-        // At most FIELD_READ_LENGTH bytes, as one read with a buffer of that size would give.
-        TextValue value =
-            query.ReadText(j, field->text, FIELD_READ_LENGTH, "fetching results (SQLGetData)");
-        is_null = TakeValue(*field, value, cut);
-      }
+      Cut cut = Cut::kNone;
+      const bool is_null = take(j, cut);
       tally.NoteCut(cut, j);
       if (!CheckField(run, table, j, *field, is_null)) tally.NoteBad(j, run.PositionCount);
       all_unknown = all_unknown && field->view() == "?";
@@ -322,7 +462,7 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
       line.append(field->view());
     }
     tally.EndRow(!all_unknown, run.PositionCount);
-    if (all_unknown) continue;
+    if (all_unknown) return;
 
     if (run.PositionCount % 1000 == 1) {
       run.ui.ShowProgress(run.CurrentStep, run.PositionCount - 1, true);
@@ -330,6 +470,55 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     line += ".\n";
     data_file.Write(line);
     ++run.PositionCount;
+  };
+  auto take_block_value = [&](std::size_t row) {
+    return [&, row](int j, Cut& cut) { return TakeBlockValue(query, row, j, *field, cut); };
+  };
+
+  if (block_rows > 0 && UsesFetchThread(odbc.Driver)) {
+    Prefetcher fetcher(query, count);
+    for (;;) {
+      const Prefetcher::Batch& batch = fetcher.Next();
+      for (std::size_t r = 0; r < batch.rows; ++r) {
+        CheckInterrupt(run.ui);
+        write_row([&](int j, Cut& cut) {
+          return TakeValue(*field, batch.Value(r, j, count, field->text), cut);
+        });
+      }
+      if (batch.live_row) {
+        CheckInterrupt(run.ui);
+        write_row(take_block_value(*batch.live_row));
+      }
+      if (batch.end) {
+        if (batch.error) std::rethrow_exception(batch.error);
+        if (batch.outcome.failed) query.FailFetch(batch.outcome, "fetching query results");
+        break;
+      }
+      fetcher.Release();
+    }
+  } else if (block_rows > 0) {
+    for (;;) {
+      CheckInterrupt(run.ui);
+      const std::size_t rows = query.FetchBlock("fetching query results");
+      if (rows == 0) break;
+      for (std::size_t r = 0; r < rows; ++r) {
+        if (r > 0) CheckInterrupt(run.ui);
+        write_row(take_block_value(r));
+      }
+    }
+  } else {
+    for (;;) {
+      CheckInterrupt(run.ui);
+      if (!query.Fetch("fetching query results")) break;
+      write_row([&](int j, Cut& cut) {
+        if (j == 1) return TakeValue(*field, query.BoundText(1), cut);
+        // At most FIELD_READ_LENGTH bytes, as one read with a buffer of that size would give.
+        return TakeValue(
+            *field,
+            query.ReadText(j, field->text, FIELD_READ_LENGTH, "fetching results (SQLGetData)"),
+            cut);
+      });
+    }
   }
 }
 

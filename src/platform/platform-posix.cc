@@ -189,6 +189,13 @@ bool WaitForInput(std::FILE* stream) {
   return ready;
 }
 
+void KeepInterruptsFromThisThread() {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int signal_number : INTERRUPT_SIGNALS) sigaddset(&blocked, signal_number);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
+
 void MakeUnbuffered(std::FILE* stream) {
   if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
 }

@@ -195,6 +195,9 @@ bool WaitForInput(std::FILE* stream) {
   }
 }
 
+// Console control events come on a thread of their own, and the wait watches an event.
+void KeepInterruptsFromThisThread() {}
+
 void MakeUnbuffered(std::FILE* stream) {
   if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
 }

@@ -94,6 +94,10 @@ bool WaitForInput(std::FILE* stream);
 // Reads of `stream` take what has arrived and no more, so that WaitForInput sees all of it.
 // Call it before the stream is first read.
 void MakeUnbuffered(std::FILE* stream);
+// For a thread that works beside the one that talks to the user and never waits for input:
+// interrupts are no longer delivered to it, so that they reach the thread whose wait they must
+// break (WaitForInput). Call it first on that thread.
+void KeepInterruptsFromThisThread();
 // The text, at most 255 bytes, that a forced end writes first (what gives the terminal back);
 // empty for none.
 void SetForcedExitText(std::string_view text);
