@@ -242,7 +242,8 @@ bool TakeBlockValue(OdbcStatement& query, std::size_t row, int column, FieldBuff
 // Fetches the rows of a statement bound in blocks on a thread of its own, while the caller
 // checks and writes the rows before them (see UsesFetchThread).
 //
-// The fetch thread copies the values of up to BATCH_ROWS rows into a batch and hands it over.
+// The fetch thread copies the values of up to BATCH_ROWS rows (fewer when they hold more than
+// BATCH_BYTES of text or BATCH_VALUES values) into a batch and hands it over.
 // A row with a value longer than its buffer ends its batch as the live row: the thread leaves
 // the cursor on it and waits until the caller has read that row from the statement and given
 // the batch back, and then fetches on. A failed fetch ends the batches; the caller reports it
@@ -250,7 +251,11 @@ bool TakeBlockValue(OdbcStatement& query, std::size_t row, int column, FieldBuff
 // user.
 class Prefetcher {
  public:
-  static constexpr std::size_t BATCH_ROWS = 256;
+  // Every hand-over may wake the other thread: 2048 rows were faster than 256 and 1024, and
+  // as fast as 8192 (bench/run.sh, 1,000,000 rows).
+  static constexpr std::size_t BATCH_ROWS = 2048;
+  static constexpr std::size_t BATCH_BYTES = std::size_t{1} << 20;
+  static constexpr std::size_t BATCH_VALUES = std::size_t{1} << 16;
   static constexpr std::size_t BATCHES = 3;
 
   struct Batch {
@@ -340,7 +345,8 @@ class Prefetcher {
     batch.values.clear();
     batch.rows = 0;
     batch.live_row.reset();
-    while (batch.rows < BATCH_ROWS) {
+    while (batch.rows < BATCH_ROWS && batch.bytes.size() < BATCH_BYTES &&
+           batch.values.size() < BATCH_VALUES) {
       if (next >= block_rows) {
         batch.outcome = query_.TryFetchBlock();
         if (batch.outcome.rows == 0) {

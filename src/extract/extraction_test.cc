@@ -502,14 +502,14 @@ TEST_P(ExtractionTest, FailedWriteGivesTheReasonAndKeepsOnlyCompleteLines) {
   EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{"shop.data.partial"});
 }
 
-// SQLite stops at row 1500 with an integer overflow, while it steps through the result: the run
+// SQLite stops at row 2500 with an integer overflow, while it steps through the result: the run
 // ends with the driver's diagnostic after every row before it, whichever thread fetched them.
 class FailingRowTest : public ExtractionTest {};
 
 TEST_P(FailingRowTest, AFetchThatFailsMidResultEndsTheRunAfterTheRowsBeforeIt) {
   Define("n.\nn: continuous.\n");
   EXPECT_THROW(Extract("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
-                       "WHERE i < 3000) SELECT CASE WHEN i = 1500 THEN "
+                       "WHERE i < 3000) SELECT CASE WHEN i = 2500 THEN "
                        "abs(-9223372036854775807 - 1) ELSE i END FROM g",
                        ";StepAPI=1"),
                FatalExit);
@@ -517,9 +517,9 @@ TEST_P(FailingRowTest, AFetchThatFailsMidResultEndsTheRunAfterTheRowsBeforeIt) {
   EXPECT_TRUE(Errors()[0].starts_with("ODBC Error")) << Errors()[0];
   EXPECT_NE(Errors()[0].find("integer overflow"), std::string::npos) << Errors()[0];
   std::string expected;
-  for (int i = 1; i < 1500; ++i) expected += std::to_string(i) + ".\n";
+  for (int i = 1; i < 2500; ++i) expected += std::to_string(i) + ".\n";
   EXPECT_EQ(Partial(), expected);
-  EXPECT_EQ(run.PositionCount, 1500);
+  EXPECT_EQ(run.PositionCount, 2500);
 }
 
 // Terminates the import's server session when the count reaches 1000, while rows are still
