@@ -171,9 +171,10 @@ std::size_t RowsPerFetch(const DriverFacts& driver) {
 }
 
 // Whether the rows of a statement bound in blocks are fetched on a thread of their own
-// (Prefetcher): where that was measured to pay, with SQLite and MariaDB (about a third less
-// wall time at 1,000,000 rows, bench/run.sh). With psqlODBC it was slower: its allocations on
-// the second thread go to a heap of their own.
+// (Prefetcher): where that was measured to pay, with SQLite and MariaDB (about a tenth less
+// wall time at 1,000,000 rows, for a tenth more processor time). With psqlODBC it was slower,
+// with one heap for both threads too: the server wants a processor of its own, and once a
+// process has two threads every mutex of the driver's libraries costs an atomic operation.
 bool UsesFetchThread(const DriverFacts& driver) {
   const DriverFamily family = FamilyOf(driver);
   return family == DriverFamily::kSqlite || family == DriverFamily::kMariadb;
