@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -253,7 +254,7 @@ bool TakeBlockValue(OdbcStatement& query, std::size_t row, int column, FieldBuff
 class Prefetcher {
  public:
   // Every hand-over may wake the other thread: 2048 rows were faster than 256 and 1024, and
-  // as fast as 8192 (bench/run.sh, 1,000,000 rows).
+  // as fast as 8192 (1,000,000 rows of the benchmark table).
   static constexpr std::size_t BATCH_ROWS = 2048;
   static constexpr std::size_t BATCH_BYTES = std::size_t{1} << 20;
   static constexpr std::size_t BATCH_VALUES = std::size_t{1} << 16;
@@ -482,10 +483,17 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     return [&, row](int j, Cut& cut) { return TakeBlockValue(query, row, j, *field, cut); };
   };
 
+  std::optional<Prefetcher> fetcher;
   if (block_rows > 0 && UsesFetchThread(odbc.Driver)) {
-    Prefetcher fetcher(query, count);
+    try {
+      fetcher.emplace(query, count);
+    } catch (const std::system_error&) {
+      // The system gives no more threads: the rows are fetched here.
+    }
+  }
+  if (fetcher) {
     for (;;) {
-      const Prefetcher::Batch& batch = fetcher.Next();
+      const Prefetcher::Batch& batch = fetcher->Next();
       for (std::size_t r = 0; r < batch.rows; ++r) {
         CheckInterrupt(run.ui);
         write_row([&](int j, Cut& cut) {
@@ -501,7 +509,7 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
         if (batch.outcome.failed) query.FailFetch(batch.outcome, "fetching query results");
         break;
       }
-      fetcher.Release();
+      fetcher->Release();
     }
   } else if (block_rows > 0) {
     for (;;) {
