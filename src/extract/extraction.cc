@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -245,7 +246,9 @@ bool TakeBlockValue(OdbcStatement& query, std::size_t row, int column, FieldBuff
 // checks and writes the rows before them (see UsesFetchThread).
 //
 // The fetch thread copies the values of up to BATCH_ROWS rows (fewer when they hold more than
-// BATCH_BYTES of text or BATCH_VALUES values) into a batch and hands it over.
+// BATCH_BYTES of text or BATCH_VALUES values) into a batch and hands it over; rows that come
+// slowly go over after BATCH_TIME, so that the count moves on, and at once when an interrupt
+// comes, so that the caller ends the run without waiting for a full batch.
 // A row with a value longer than its buffer ends its batch as the live row: the thread leaves
 // the cursor on it and waits until the caller has read that row from the statement and given
 // the batch back, and then fetches on. A failed fetch ends the batches; the caller reports it
@@ -259,6 +262,7 @@ class Prefetcher {
   static constexpr std::size_t BATCH_BYTES = std::size_t{1} << 20;
   static constexpr std::size_t BATCH_VALUES = std::size_t{1} << 16;
   static constexpr std::size_t BATCHES = 3;
+  static constexpr std::chrono::milliseconds BATCH_TIME{100};
 
   struct Batch {
     std::vector<char> bytes;
@@ -347,8 +351,13 @@ class Prefetcher {
     batch.values.clear();
     batch.rows = 0;
     batch.live_row.reset();
+    const auto due = std::chrono::steady_clock::now() + BATCH_TIME;
     while (batch.rows < BATCH_ROWS && batch.bytes.size() < BATCH_BYTES &&
            batch.values.size() < BATCH_VALUES) {
+      if (InterruptRequested() ||
+          (batch.rows > 0 && std::chrono::steady_clock::now() >= due)) [[unlikely]] {
+        return;
+      }
       if (next >= block_rows) {
         batch.outcome = query_.TryFetchBlock();
         if (batch.outcome.rows == 0) {
@@ -494,8 +503,9 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   if (fetcher) {
     for (;;) {
       const Prefetcher::Batch& batch = fetcher->Next();
+      CheckInterrupt(run.ui);
       for (std::size_t r = 0; r < batch.rows; ++r) {
-        CheckInterrupt(run.ui);
+        if (r > 0) CheckInterrupt(run.ui);
         write_row([&](int j, Cut& cut) {
           return TakeValue(*field, batch.Value(r, j, count, field->text), cut);
         });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -522,6 +523,27 @@ TEST_P(FailingRowTest, AFetchThatFailsMidResultEndsTheRunAfterTheRowsBeforeIt) {
   EXPECT_EQ(run.PositionCount, 2500);
 }
 
+// An interrupt that comes while rows arrive slowly ends the run at once, not after the rows of a
+// full batch: each row of this SQLite result takes some milliseconds, so that 2048 of them take
+// many seconds.
+class SlowRowsTest : public ExtractionTest {};
+
+TEST_P(SlowRowsTest, AnInterruptEndsTheRunWithoutWaitingForAFullBatch) {
+  Define("n.\nn: continuous.\n");
+  InterruptGuard guard;
+  RequestInterrupt();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(Extract("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
+                       "WHERE i < 3000) SELECT i FROM g WHERE (SELECT count(*) FROM ("
+                       "WITH RECURSIVE h(j) AS (SELECT i UNION ALL SELECT j + 1 FROM h "
+                       "WHERE j < i + 40000) SELECT j FROM h)) > 0",
+                       ";StepAPI=1"),
+               FatalExit);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Interrupted: Import interrupted"});
+  EXPECT_EQ(Partial(), "");
+}
+
 // Terminates the import's server session when the count reaches 1000, while rows are still
 // being fetched through a cursor.
 class TerminatingUi : public ScriptedUi {
@@ -594,6 +616,7 @@ BRACKWEN_ALL_DATABASES(ErrorLimitTest);
 INSTANTIATE_TEST_SUITE_P(Drivers, NulTest, ::testing::Values("sqlite", "mariadb"),
                          DatabaseTestName);
 INSTANTIATE_TEST_SUITE_P(Drivers, FailingRowTest, ::testing::Values("sqlite"), DatabaseTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, SlowRowsTest, ::testing::Values("sqlite"), DatabaseTestName);
 INSTANTIATE_TEST_SUITE_P(Servers, ServerGoneTest, ::testing::Values("postgresql"),
                          DatabaseTestName);
 
