@@ -354,10 +354,10 @@ class Prefetcher {
     const auto due = std::chrono::steady_clock::now() + BATCH_TIME;
     while (batch.rows < BATCH_ROWS && batch.bytes.size() < BATCH_BYTES &&
            batch.values.size() < BATCH_VALUES) {
-      if (InterruptRequested() ||
-          (batch.rows > 0 && std::chrono::steady_clock::now() >= due)) [[unlikely]] {
+      const bool hand_over =
+          InterruptRequested() || (batch.rows > 0 && std::chrono::steady_clock::now() >= due);
+      if (hand_over) [[unlikely]]
         return;
-      }
       if (next >= block_rows) {
         batch.outcome = query_.TryFetchBlock();
         if (batch.outcome.rows == 0) {
