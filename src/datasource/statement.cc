@@ -117,7 +117,7 @@ struct OdbcStatement::Block {
   std::vector<std::size_t> size;    // by column from 0: bytes of each buffer
   std::vector<std::size_t> offset;  // by column from 0: where its buffers start
   std::vector<char> data;
-  std::vector<SQLLEN> indicators;    // column c, row r at c * rows + r
+  std::vector<SQLLEN> indicators;    // column c, row r at c * stride + r
   std::vector<SQLUSMALLINT> status;  // by row
   SQLULEN fetched = 0;               // rows in the block just fetched
   bool failed_row = false;           // a row of the last fetch failed
@@ -305,23 +305,18 @@ std::size_t OdbcStatement::BindBlock(const std::vector<std::size_t>& sizes, std:
         stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, block->data.data() + block->offset[c],
         static_cast<SQLLEN>(sizes[c]), block->indicators.data() + c * rows));
   }
+  block_ = std::move(block);
   if (!bound) {
-    sql::FreeStmt(stmt, SQL_UNBIND);
-    sql::SetStmtAttrPointer(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr);
-    sql::SetStmtAttrPointer(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr);
-    sql::SetStmtAttrInteger(stmt, SQL_ATTR_ROW_ARRAY_SIZE, 1);
-    bindings_.clear();
-    block_.reset();
+    Unbind();
     return 0;
   }
-  block->rows = static_cast<std::size_t>(granted);
-  block_ = std::move(block);
+  block_->rows = static_cast<std::size_t>(granted);
   return block_->rows;
 }
 
 std::size_t OdbcStatement::FetchBlock(std::string_view activity) {
   const FetchOutcome outcome = TryFetchBlock();
-  if (outcome.failed) [[unlikely]]
+  if (outcome.failed()) [[unlikely]]
     FailFetch(outcome, activity);
   return outcome.rows;
 }
@@ -352,17 +347,17 @@ TextValue OdbcStatement::ReadBlockText(std::size_t row, int column, char* buffer
 OdbcStatement::FetchOutcome OdbcStatement::TryFetchBlock() {
   Block& block = *block_;
   if (block.failed_row) [[unlikely]]
-    return {.failed = true, .rc = SQL_ERROR};
+    return {.rc = SQL_ERROR};
   block.fetched = 0;
   SQLRETURN rc = sql::Fetch(handle_.get());
   if (rc == SQL_NO_DATA) return {};
   if (!SQL_SUCCEEDED(rc)) [[unlikely]]
-    return {.failed = true, .rc = rc};
+    return {.rc = rc};
   const std::size_t fetched = std::min<std::size_t>(block.fetched, block.rows);
   if (rc == SQL_SUCCESS_WITH_INFO) {
     for (std::size_t r = 0; r < fetched; ++r) {
       if (block.status[r] == SQL_ROW_ERROR) {
-        if (r == 0) return {.failed = true, .rc = SQL_ERROR};
+        if (r == 0) return {.rc = SQL_ERROR};
         block.failed_row = true;
         return {.rows = r};
       }
@@ -372,9 +367,8 @@ OdbcStatement::FetchOutcome OdbcStatement::TryFetchBlock() {
 }
 
 void OdbcStatement::FailFetch(const FetchOutcome& outcome, std::string_view activity) {
-  Check(outcome.failed ? outcome.rc : SQL_ERROR, activity);
-  Check(SQL_ERROR, activity);  // a failure that the driver called a success
-  throw FatalExit(1);          // not reached
+  Check(outcome.rc, activity);
+  throw FatalExit(1);  // not reached: Check ends the run on a failure
 }
 
 }  // namespace brackwen

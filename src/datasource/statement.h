@@ -117,8 +117,9 @@ class OdbcStatement {
   // with no rows), the failure for FailFetch; a block of 0 rows without one is the end.
   struct FetchOutcome {
     std::size_t rows = 0;
-    bool failed = false;
-    OdbcReturn rc = 0;
+    OdbcReturn rc = 0;  // SQL_SUCCESS, or the failure
+
+    bool failed() const { return !OdbcSucceeded(rc); }
   };
   FetchOutcome TryFetchBlock();
   // Ends the run as FetchBlock would have for the failure that TryFetchBlock returned, with the

@@ -231,15 +231,8 @@ bool TakeBlockValue(OdbcStatement& query, std::size_t row, int column, FieldBuff
                                          "fetching results (SQLGetData)"),
                      cut);
   }
-  cut = Cut::kNone;
-  if (value.null) {
-    field.length = 0;
-    field.text[0] = '\0';
-    return true;
-  }
-  std::memcpy(field.text, value.text, value.length);
-  cut = EndValue(field, value.length);
-  return false;
+  if (!value.null) std::memcpy(field.text, value.text, value.length);
+  return TakeValue(field, {.null = value.null, .length = value.length}, cut);
 }
 
 // Fetches the rows of a statement bound in blocks on a thread of its own, while the caller
@@ -516,7 +509,7 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
       }
       if (batch.end) {
         if (batch.error) std::rethrow_exception(batch.error);
-        if (batch.outcome.failed) query.FailFetch(batch.outcome, "fetching query results");
+        if (batch.outcome.failed()) query.FailFetch(batch.outcome, "fetching query results");
         break;
       }
       fetcher->Release();
