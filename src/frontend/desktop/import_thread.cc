@@ -1,6 +1,10 @@
 #include "frontend/desktop/import_thread.h"
 
+#include <cstdio>
+#include <exception>
 #include <utility>
+
+#include "diag/fatal.h"
 
 namespace brackwen {
 
@@ -83,7 +87,13 @@ void ImportThread::Start(std::function<int(Ui&)> run) {
     int status = 1;
     try {
       status = run(*forwarder_);
+    } catch (const FatalExit& exit) {
+      status = exit.status();
+    } catch (const std::exception& error) {
+      // Not one of the run's own ends: said where the user sees it, not dropped.
+      std::fprintf(stderr, "Error: %s\n", error.what());
     } catch (...) {
+      std::fputs("Error: the import ended on an unknown error\n", stderr);
     }
     {
       std::lock_guard lock(mutex_);

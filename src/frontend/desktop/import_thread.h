@@ -37,7 +37,8 @@ class ImportThread {
   ImportThread& operator=(const ImportThread&) = delete;
 
   // Starts `run` on the import's thread with the Ui that forwards to `target`; what it returns
-  // is the exit status. An exception that leaves `run` counts as status 1. Once only.
+  // is the exit status. A FatalExit that leaves `run` gives its status; any other exception
+  // status 1, its text on standard error. Once only.
   void Start(std::function<int(Ui&)> run);
 
   // On the window's thread: carries out the call that the import waits for, if there is one,

@@ -74,6 +74,13 @@ TEST(ImportThread, AnExceptionThatLeavesTheRunIsStatusOne) {
   EXPECT_EQ(Serve(thread), 1);
 }
 
+TEST(ImportThread, AFatalExitThatLeavesTheRunKeepsItsStatus) {
+  ScriptedUi target;
+  ImportThread thread(target, [] {});
+  thread.Start([](Ui&) -> int { throw FatalExit(2); });
+  EXPECT_EQ(Serve(thread), 2);
+}
+
 TEST(ImportThread, ProgressIsLeftBehindAndAHoldStopsTheRunAtItsNextReport) {
   ScriptedUi target;
   int wakes = 0;
