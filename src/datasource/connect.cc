@@ -1,7 +1,6 @@
 #include "datasource/connect.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -37,19 +36,11 @@ void AllocateConnection(RunState& run, OdbcHandles& odbc) {
 // Whether the driver manager has said that it has no data source dialog to show.
 bool g_no_driver_dialog = false;
 
-// psqlODBC's UseDeclareFetch in a completed connection string: "UseDeclareFetch=0" or "=1"
-// where it stands at the start or after a ";", the name in any case.
+// psqlODBC's UseDeclareFetch in a completed connection string: off only when it is "0".
 std::optional<bool> DeclareFetchOf(std::string_view completed) {
-  static constexpr std::string_view kKey = "usedeclarefetch=";
-  for (std::size_t at = 0; at + kKey.size() < completed.size(); ++at) {
-    if (at > 0 && completed[at - 1] != ';') continue;
-    bool same = true;
-    for (std::size_t i = 0; i < kKey.size() && same; ++i) {
-      same = std::tolower(static_cast<unsigned char>(completed[at + i])) == kKey[i];
-    }
-    if (same) return completed[at + kKey.size()] != '0';
-  }
-  return std::nullopt;
+  const std::optional<std::string> value = AttributeValue(completed, "UseDeclareFetch");
+  if (!value) return std::nullopt;
+  return *value != "0";
 }
 
 // Unchecked: what a driver cannot tell stays empty or false.

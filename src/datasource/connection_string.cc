@@ -164,6 +164,16 @@ std::string RemovePasswords(std::string_view connection) {
   return out;
 }
 
+std::optional<std::string> AttributeValue(std::string_view connection, std::string_view key) {
+  std::optional<std::string> found;
+  for (const Attribute& a : SplitAttributes(connection)) {
+    if (a.value == a.start || connection[a.value - 1] != '=') continue;  // no value
+    if (!EqualsFolded(Trim(connection.substr(a.start, a.value - 1 - a.start)), key)) continue;
+    found = std::string(Trim(connection.substr(a.value, a.end - a.value)));
+  }
+  return found;
+}
+
 std::optional<std::string> PasswordOf(std::string_view connection) {
   std::optional<std::string> password;
   for (const Attribute& a : SplitAttributes(connection)) {

@@ -46,6 +46,10 @@ std::string RemovePasswords(std::string_view connection);
 // none.
 std::optional<std::string> PasswordOf(std::string_view connection);
 
+// The value of the last attribute named `key` (in any case), blanks around it trimmed and
+// braces left as they stand; nothing when there is none.
+std::optional<std::string> AttributeValue(std::string_view connection, std::string_view key);
+
 // The connection string with `password` as its only password: every PWD= and Password=
 // attribute removed, and PWD= with `password` (braced where it must be) added at the end.
 std::string WithPassword(std::string_view connection, std::string_view password);
