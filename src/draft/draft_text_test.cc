@@ -68,6 +68,12 @@ TEST(NamesFileWord, EscapesWhatTheReaderWouldTakeAsSeparators) {
     EXPECT_EQ(table[1].AttributeName, c.text);
     ASSERT_EQ(table[1].ValueCount, 3) << *word;
     EXPECT_EQ(table[1].ValueList[2], c.text);
+    // ... and as the target and the last value of a list, each before a closing period.
+    const AttributeTable ended =
+        Read(*word + ".\nx: other, " + *word + ".\n" + *word + ": continuous.\n");
+    ASSERT_EQ(ended.AttributeCount(), 2) << *word;
+    EXPECT_EQ(ended[1].ValueList[3], c.text);
+    EXPECT_EQ(ended[2].AttributeName, c.text);
   }
 }
 

@@ -10,9 +10,9 @@
 
 namespace brackwen {
 
-// The reader takes a name of at most this many characters (an escape and its character count
-// as one).
-inline constexpr std::size_t NAME_LIMIT = 999;
+// The reader takes a name of at most 999 characters together with the period that may close
+// it (an escape and its character count as one): a drafted word is at most 998.
+inline constexpr std::size_t NAME_LIMIT = 998;
 
 // `text` as a name or value of the names file: a backslash before each comma, colon, vertical
 // bar and backslash, and before a period that ends the text or stands before a space. Nothing
