@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace brackwen {
 namespace {
 
@@ -65,6 +68,23 @@ TEST(Passwords, TakenOutAndPutIn) {
     EXPECT_EQ(HidePasswords(with), "DSN=sales;PWD=***") << with;
   }
   EXPECT_EQ(WithPassword("DSN=sales", "a;b}c"), "DSN=sales;PWD={a;b}}c}");
+}
+
+TEST(ConnectionStrings, AttributeValueIsTheLastOfItsKeyOutsideBraces) {
+  const struct {
+    const char* connection;
+    std::optional<std::string> value;
+  } kCases[] = {
+      {"DSN=pg;UseDeclareFetch=1;Fetch=1000", "1"},
+      {"DSN=pg; usedeclarefetch = 0 ;Fetch=1000", "0"},
+      {"UseDeclareFetch=1;UseDeclareFetch=0", "0"},
+      {"DSN=pg;PWD={a;UseDeclareFetch=0}", std::nullopt},
+      {"DSN=pg;UseDeclareFetch", std::nullopt},
+      {"DSN=pg;XUseDeclareFetch=0", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(AttributeValue(c.connection, "UseDeclareFetch"), c.value) << c.connection;
+  }
 }
 
 TEST(ConnectionStrings, NameTheDataSource) {
