@@ -6,7 +6,6 @@
 #include "app/replay.h"
 #include "app/run_import.h"
 #include "datasource/catalog.h"
-#include "datasource/connection_string.h"
 #include "datasource/odbc.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
@@ -113,26 +112,27 @@ void RunDraftNames(RunState& run, const Options& options,
   ReplaySource import{.program = program,
                       .names_file = path,
                       .connection = connection,
-                      .answers = {.maps = draft.maps, .joins = draft.joins},
+                      .answers = {.maps = draft.maps,
+                                  .joins = draft.joins,
+                                  .password = odbc.PasswordGiven},
                       .sql_file = options.sql_file,
                       .unattended = false,
                       .overwrite = false};
+  const ReplayCommand command = BuildReplayCommand(import);
   const std::size_t count = draft.attributes.size();
   std::string text = "Wrote " + path + ": " + std::to_string(count) +
                      (count == 1 ? " attribute" : " attributes") + ", the target `" +
                      draft.attributes[draft.target].name + "'.\n" +
                      "Check it, edit it where its comments call for it, and import with it:\n  " +
                      ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " +
-                     BuildReplayCommand(import).line + "\n";
+                     command.line + "\n";
   if (draft.tables_alone) {
     text +=
         "The tables were read each alone: the import also needs a --join for each table "
         "but " +
         draft.attributes[draft.target].table + " (or it asks for the keys).\n";
   }
-  if (options.DataSource() && HasPassword(ConnectionStringOf(*options.DataSource()))) {
-    text += "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
-  }
+  if (command.password_left_out) text += PASSWORD_LEFT_OUT;
   run.ui.Tell(Subject{}, "Names File Drafted", VisibleLines(text), Icon::kInformation);
   run.ui.Close();
 }

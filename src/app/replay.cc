@@ -143,9 +143,7 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   std::string text = (after_failure ? "To run it again with the same answers:\n"
                                     : "To repeat this import without a single question, run:\n") +
                      command.line + "\n" + note;
-  if (command.password_left_out) {
-    text += "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
-  }
+  if (command.password_left_out) text += PASSWORD_LEFT_OUT;
   ui.Tell(Subject{}, after_failure ? "Run It Again" : "Repeat This Import", text,
           Icon::kInformation);
 }

@@ -23,6 +23,10 @@ struct ReplaySource {
   bool overwrite = true;                // --overwrite: an existing data file is replaced
 };
 
+// The note under a command that leaves the password out.
+inline constexpr const char* PASSWORD_LEFT_OUT =
+    "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
+
 struct ReplayCommand {
   std::string line;  // the whole command, each word quoted for the shell
   // The import connected with a password, which the line leaves out (BRACKWEN_PASSWORD gives it).

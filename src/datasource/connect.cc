@@ -131,6 +131,7 @@ bool ConnectThroughDriverDialog(RunState& run, OdbcHandles& odbc, void* window) 
 // asks the user for it once when the data source refuses the connection for want of it.
 void ConnectWithPassword(RunState& run, OdbcHandles& odbc, const std::string& connection) {
   std::string attempt;
+  odbc.PasswordGiven = HasPassword(connection);
   const char* from_environment = std::getenv(PASSWORD_VARIABLE);
   if (from_environment && *from_environment != '\0' && !HasPassword(connection)) {
     attempt = WithPassword(connection, from_environment);
@@ -147,6 +148,7 @@ void ConnectWithPassword(RunState& run, OdbcHandles& odbc, const std::string& co
     std::optional<std::string> password =
         run.ui.AskPassword(subject, "Password", message + "\nType the password to try again.");
     if (password) {
+      odbc.PasswordGiven = true;
       WipeSecret(attempt);
       attempt = WithPassword(connection, *password);
       WipeSecret(*password);

@@ -77,6 +77,9 @@ struct OdbcHandles {
   // Whether the user has been told that this driver holds a whole result in memory: once per
   // connection, though a preview runs the statement before the import does.
   bool WholeResultTold = false;
+  // Whether the connection string held a password or the user typed one at the prompt: a
+  // command that repeats the run leaves it out (BRACKWEN_PASSWORD gives it).
+  bool PasswordGiven = false;
 
   ~OdbcHandles();  // closes whatever is still open, in the order CloseDataSource uses
 };

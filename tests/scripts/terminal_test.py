@@ -509,6 +509,20 @@ class Password(Fixture):
                                 env=self.env, capture_output=True, text=True, timeout=60)
         self.assertNotIn("ERROR", result.stdout + result.stderr, statements)
 
+    def test_draft_with_a_typed_password_says_the_line_leaves_it_out(self):
+        drafted = os.path.join(self.data, "drafted.names")
+        child = self.spawn(["--draft-names", "items", "--connect", self.connect,
+                            "data/drafted.names"])
+        child.expect_exact(self.PASSWORD_PROMPT)
+        child.sendline(self.password)
+        status = self.finish(child)
+        shown = child.before.decode()
+        self.assertEqual(status, 0, shown)
+        self.assertTrue(os.path.exists(drafted), shown)
+        self.assertIn("The password is left out: set BRACKWEN_PASSWORD before running the line.",
+                      shown)
+        self.assertNotIn(self.password.encode(), self.transcript.getvalue())
+
     def test_typed_without_echo_then_replayed_with_the_variable(self):
         child = self.spawn(self.ARGS)
         child.expect_exact(self.PASSWORD_PROMPT)
