@@ -2,7 +2,8 @@
 # The whole test run: installs what is missing, starts the database servers on loopback, builds
 # and runs every test, then builds and runs them again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then cross-builds the Windows programs and runs their tests under
-# Wine. The servers are stopped whatever happens.
+# Wine, then builds the Debian package, installs, checks and removes it. The servers are stopped
+# whatever happens.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -84,6 +85,31 @@ run_windows() {
   fi
 }
 run_windows
+
+# The Debian package, built as scripts/package.sh builds it, installed, checked and purged
+# (tests/debian/run.sh): each of its cases counts as one test, and a package that cannot be built
+# fails.
+run_debian() {
+  if ! bash scripts/package.sh "$work/dist" deb; then
+    echo "Debian package build failed"
+    failed=$((failed + 1))
+    status=1
+    return
+  fi
+  local log="$work/debian.log"
+  bash tests/debian/run.sh "$work"/dist/brackwen_1.01a_*.deb 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  local line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    passed=$((passed + $(cut -d' ' -f1 <<<"$line")))
+    failed=$((failed + $(cut -d' ' -f3 <<<"$line")))
+  else
+    failed=$((failed + 1))
+    status=1
+  fi
+}
+run_debian
 
 echo
 echo "$passed passed, $failed failed"
