@@ -62,17 +62,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DBRACKWEN_SANITIZE=ON
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-# The Windows programs, cross-built with mingw-w64 and run under Wine (tests/windows/run.sh): each
-# of its cases counts as one test, and a case that cannot run fails.
-run_windows() {
-  if ! bash scripts/build-windows.sh build-windows --tests; then
-    echo "Windows build failed"
-    failed=$((failed + 1))
-    status=1
-    return
-  fi
-  local log="$work/windows.log"
-  bash tests/windows/run.sh build-windows build 2>&1 | tee "$log"
+# Runs a script of cases (the command after NAME) that ends with "N passed, M failed", and counts
+# its cases as tests; a script that ends without that line counts as one failure.
+run_cases() {
+  local log="$work/$1.log"
+  shift
+  "$@" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   local line
   line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
@@ -83,6 +78,18 @@ run_windows() {
     failed=$((failed + 1))
     status=1
   fi
+}
+
+# The Windows programs, cross-built with mingw-w64 and run under Wine (tests/windows/run.sh): each
+# of its cases counts as one test, and a case that cannot run fails.
+run_windows() {
+  if ! bash scripts/build-windows.sh build-windows --tests; then
+    echo "Windows build failed"
+    failed=$((failed + 1))
+    status=1
+    return
+  fi
+  run_cases windows bash tests/windows/run.sh build-windows build
 }
 run_windows
 
@@ -96,18 +103,7 @@ run_debian() {
     status=1
     return
   fi
-  local log="$work/debian.log"
-  bash tests/debian/run.sh "$work"/dist/brackwen_1.01a_*.deb 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-  local line
-  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
-  if [ -n "$line" ]; then
-    passed=$((passed + $(cut -d' ' -f1 <<<"$line")))
-    failed=$((failed + $(cut -d' ' -f3 <<<"$line")))
-  else
-    failed=$((failed + 1))
-    status=1
-  fi
+  run_cases debian bash tests/debian/run.sh "$work"/dist/brackwen_1.01a_*.deb
 }
 run_debian
 
