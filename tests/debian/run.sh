@@ -29,6 +29,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION XDG_DATA_DIRS
 mkdir -p "$HOME"
 printf 'class.\nclass: yes, no.\n' >"$work/trial.names"
+printf 'yes.\n' >"$work/trial.data"
 
 DOCS=/usr/share/doc/brackwen
 
@@ -92,10 +93,18 @@ case_menu_entry() {
 }
 
 # As a file manager opens a names file: xdg-open finds the type's application and runs its
-# entry's command with the file. The window comes up; the test then ends the program.
+# entry's command with the file. The window comes up, and its Help button opens the installed
+# document (an xdg-open in front of the real one notes the HTML documents it is given).
 case_double_click() {
   start_x
-  xdg-open "$work/trial.names" >"$work/out" 2>"$work/err" &
+  mkdir -p "$work/bin"
+  cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+case "\$1" in *.html) printf '%s\n' "\$1" >>"$work/opened"; exit 0 ;; esac
+exec /usr/bin/xdg-open "\$@"
+EOF
+  chmod +x "$work/bin/xdg-open"
+  PATH="$work/bin:$PATH" xdg-open "$work/trial.names" >"$work/out" 2>"$work/err" &
   local opener=$! i pid
   for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
     for pid in $(pgrep -x brackwen-gui); do
@@ -107,12 +116,20 @@ case_double_click() {
     kill -0 "$opener" 2>/dev/null || break
     sleep 0.1
   done
-  kill "$opener" 2>/dev/null || true
   [ -n "$gui_pid" ] || fail "xdg-open started no brackwen-gui with the names file"
   expect_equal "$(readlink "/proc/$gui_pid/exe")" /usr/bin/brackwen-gui "the program started"
   expect_equal "$(tr '\0' '\n' <"/proc/$gui_pid/cmdline" | tail -n +2)" "$work/trial.names" \
     "the arguments of brackwen-gui"
-  window "$TITLE" >/dev/null
+  # The first question (trial.data is there) is a small box, which leaves the Help button free.
+  window 'Warning' >/dev/null
+  local main
+  main=$(window "$TITLE")
+  xdotool mousemove --window "$main" 360 15 click 1
+  for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
+    [ -s "$work/opened" ] && break
+    sleep 0.1
+  done
+  expect_equal "$(cat "$work/opened" 2>/dev/null)" "$DOCS/Brackwen.html" "the document that Help opens"
 }
 
 case_lintian() {
