@@ -2,7 +2,8 @@
 # The whole test run: installs what is missing, starts the database servers on loopback, builds
 # and runs every test, then builds and runs them again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then cross-builds the Windows programs and runs their tests under
-# Wine. The servers are stopped whatever happens.
+# Wine, then builds the Debian package, installs, checks and removes it. The servers are stopped
+# whatever happens.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -61,17 +62,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DBRACKWEN_SANITIZE=ON
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-# The Windows programs, cross-built with mingw-w64 and run under Wine (tests/windows/run.sh): each
-# of its cases counts as one test, and a case that cannot run fails.
-run_windows() {
-  if ! bash scripts/build-windows.sh build-windows --tests; then
-    echo "Windows build failed"
-    failed=$((failed + 1))
-    status=1
-    return
-  fi
-  local log="$work/windows.log"
-  bash tests/windows/run.sh build-windows build 2>&1 | tee "$log"
+# Runs a script of cases (the command after NAME) that ends with "N passed, M failed", and counts
+# its cases as tests; a script that ends without that line counts as one failure.
+run_cases() {
+  local log="$work/$1.log"
+  shift
+  "$@" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   local line
   line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
@@ -83,7 +79,33 @@ run_windows() {
     status=1
   fi
 }
+
+# The Windows programs, cross-built with mingw-w64 and run under Wine (tests/windows/run.sh): each
+# of its cases counts as one test, and a case that cannot run fails.
+run_windows() {
+  if ! bash scripts/build-windows.sh build-windows --tests; then
+    echo "Windows build failed"
+    failed=$((failed + 1))
+    status=1
+    return
+  fi
+  run_cases windows bash tests/windows/run.sh build-windows build
+}
 run_windows
+
+# The Debian package, built as scripts/package.sh builds it, installed, checked and purged
+# (tests/debian/run.sh): each of its cases counts as one test, and a package that cannot be built
+# fails.
+run_debian() {
+  if ! bash scripts/package.sh "$work/dist" deb; then
+    echo "Debian package build failed"
+    failed=$((failed + 1))
+    status=1
+    return
+  fi
+  run_cases debian bash tests/debian/run.sh "$work"/dist/brackwen_1.01a_*.deb
+}
+run_debian
 
 echo
 echo "$passed passed, $failed failed"

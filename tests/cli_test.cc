@@ -45,6 +45,47 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
   EXPECT_EQ(scale.out, "");
 }
 
+// --help names the document that the Help command opens: beside the program in a build folder,
+// in share/doc/brackwen beside the bin folder of an installed program, "(missing)" when it is not
+// there.
+TEST(CommandLine, HelpNamesTheHelpDocument) {
+  namespace fs = std::filesystem;
+  struct Line {
+    fs::path document;
+    bool missing;
+  };
+  auto help_line = [](const std::string& program) {
+    const std::string out = RunProcess(program, {"--help"}).out;
+    const std::string start = "\nHelp document: ";
+    const std::size_t at = out.rfind(start);
+    EXPECT_TRUE(at != std::string::npos && out.ends_with("\n")) << out;
+    if (at == std::string::npos) return Line{};
+    std::string path = out.substr(at + start.size(), out.size() - at - start.size() - 1);
+    const bool missing = path.ends_with(" (missing)");
+    if (missing) path.resize(path.size() - 10);
+    return Line{path, missing};
+  };
+  Line built = help_line(BrackwenPath());
+  EXPECT_FALSE(built.missing);
+  EXPECT_TRUE(
+      fs::equivalent(built.document, fs::path(BrackwenPath()).parent_path() / "Brackwen.html"))
+      << built.document;
+
+  TempDir prefix;
+  fs::create_directories(fs::path(prefix / "share") / "doc" / "brackwen");
+  fs::create_directory(prefix / "bin");
+  const fs::path program = fs::path(prefix / "bin") / fs::path(BrackwenPath()).filename();
+  fs::copy_file(BrackwenPath(), program);
+  const fs::path documents = fs::path(prefix / "share") / "doc" / "brackwen";
+  for (bool there : {false, true}) {
+    if (there) prefix.Write("share/doc/brackwen/Brackwen.html", "<html></html>");
+    Line installed = help_line(program.string());
+    EXPECT_EQ(installed.missing, !there);
+    EXPECT_EQ(installed.document.filename(), "Brackwen.html");
+    EXPECT_TRUE(fs::equivalent(installed.document.parent_path(), documents)) << installed.document;
+  }
+}
+
 TEST(CommandLine, CheckSummarisesAGoodNamesFile) {
   TempDir dir;
   dir.Write("iris.names", kIris);

@@ -4,6 +4,12 @@
 
 namespace brackwen {
 
+namespace {
+
+const char HELP_DOCUMENT_NAME[] = "Brackwen.html";
+
+}  // namespace
+
 std::string ProgramDirectoryOf(std::string_view path) {
   if (path.empty()) return {};
   for (std::size_t i = path.size() - 1; i > 0; --i) {
@@ -12,8 +18,31 @@ std::string ProgramDirectoryOf(std::string_view path) {
   return ".";
 }
 
+std::vector<std::string> HelpDocumentPlaces(std::string_view program_directory) {
+  std::vector<std::string> places = {JoinPath(program_directory, HELP_DOCUMENT_NAME)};
+  std::string_view folder = program_directory;
+  while (!folder.empty() && IsPathSeparator(folder.back())) folder.remove_suffix(1);
+  std::size_t start = folder.size();
+  while (start > 0 && !IsPathSeparator(folder[start - 1])) --start;
+  if (folder.substr(start) != "bin") return places;
+  // The prefix keeps its separator ("/usr/", "C:\", "/"); a bare "bin" leaves it empty, which
+  // JoinPath reads as the current directory.
+  std::string documents =
+      JoinPath(JoinPath(JoinPath(folder.substr(0, start), "share"), "doc"), "brackwen");
+  places.push_back(JoinPath(documents, HELP_DOCUMENT_NAME));
+  return places;
+}
+
 std::string HelpDocumentPath(std::string_view program_directory) {
-  return JoinPath(program_directory, "Brackwen.html");
+  std::vector<std::string> places = HelpDocumentPlaces(program_directory);
+  for (const std::string& place : places) {
+    if (IsReadableFile(place)) return place;
+  }
+  return places.back();
+}
+
+std::string HelpDocumentMissing(std::string_view document) {
+  return "It should be at " + std::string(document) + ".";
 }
 
 void TellHelpProblem(Ui& ui, std::string_view reason) {
@@ -23,7 +52,8 @@ void TellHelpProblem(Ui& ui, std::string_view reason) {
 }
 
 void RunHelpCommand(Ui& ui, const std::string& document) {
-  if (!ui.OpenDocument(document)) TellHelpProblem(ui);
+  if (ui.OpenDocument(document)) return;
+  TellHelpProblem(ui, IsReadableFile(document) ? "" : HelpDocumentMissing(document));
 }
 
 }  // namespace brackwen

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
+#include "app/help_command.h"
 #include "app/replay.h"
 #include "frontend/unattended/answering_ui.h"
 #include "platform/files.h"
@@ -22,7 +23,10 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     return 2;
   }
   if (options->help) {
+    // The document that the Help command opens, for a user or a script to find.
+    const std::string help = HelpDocumentPath(ProgramDirectoryOf(ExecutablePath(program)));
     std::fputs(UsageText(program).c_str(), stdout);
+    std::printf("\nHelp document: %s%s\n", help.c_str(), IsReadableFile(help) ? "" : " (missing)");
     return 0;
   }
   if (options->version) {

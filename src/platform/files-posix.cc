@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,12 @@ std::optional<std::string> WriteTemporaryFile(std::string_view suffix, std::stri
     return std::nullopt;
   }
   return path;
+}
+
+bool IsReadableFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         access(path.c_str(), R_OK) == 0;
 }
 
 bool IsPathSeparator(char c) { return c == '/'; }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/utf16-win32.h"
 
 namespace brackwen {
 
@@ -38,6 +39,20 @@ std::optional<std::string> WriteTemporaryFile(std::string_view suffix, std::stri
     return path;
   }
   return std::nullopt;
+}
+
+bool IsReadableFile(const std::string& path) {
+  const std::wstring wide = WideOf(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  // Whether reading is allowed is known only by asking to read.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
 }
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }

@@ -23,6 +23,9 @@ int ReadWholeStream(std::FILE* stream, std::string& content);
 // failure. The caller removes the file.
 std::optional<std::string> WriteTemporaryFile(std::string_view suffix, std::string_view content);
 
+// Whether `path` names a file, not a folder, that this process may open for reading.
+bool IsReadableFile(const std::string& path);
+
 // Whether `c` separates the components of a path.
 bool IsPathSeparator(char c);
 

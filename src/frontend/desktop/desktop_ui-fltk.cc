@@ -163,7 +163,7 @@ class DesktopUi::Impl : public desktop::ModalLoop {
   void Help() {
     if (showing_help_problem_) return;  // one such box at a time
     const std::string& path = settings_.help_path;
-    if (!IsReadable(path)) return ShowHelpProblem("");
+    if (!IsReadable(path)) return ShowHelpProblem(HelpDocumentMissing(path));
     ChildProcess opener;
     if (int error = StartDocumentOpener(path, /*takes_terminal=*/false, opener)) {
       return ShowHelpProblem("The opener xdg-open could not be started: " + SystemErrorText(error) +

@@ -172,7 +172,8 @@ TEST_F(TerminalUiTest, HelpFileMissing) {
   EXPECT_EQ(choice.kind, Choice::kChosen);
   EXPECT_EQ(choice.index, 1u);
   EXPECT_NE(Screen().find("Problem Opening Help\nCannot find help file.\n"
-                          "Please search for file Brackwen.html\nprice = ?\n"),
+                          "Please search for file Brackwen.html\nIt should be at " +
+                          settings_.help_path + ".\nprice = ?\n"),
             std::string::npos)
       << Screen();
 }
