@@ -206,6 +206,10 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
   return line;
 }
 
+int ReadTerminalByte(std::FILE* stream) { return std::fgetc(stream); }
+
+void UseUtf8Console() {}
+
 void UseParentConsole() {}
 
 struct ScrollRegionGuard::Saved {
