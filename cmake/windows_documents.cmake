@@ -5,7 +5,9 @@
 #   <!--linux--> and <!--/linux-->, which go, and the Windows things between <!--windows: and
 #   :windows-->, which are comments in the source (so that the source is the Linux document as
 #   it stands) and become text. Windows text must therefore never hold "-->".
-# - README.txt: plain text with the line ends that Notepad and every Windows editor expect (CRLF).
+# - README.txt: plain text as Notepad and every Windows editor read it: line ends CRLF, and the
+#   UTF-8 byte order mark, without which older versions of Notepad read the file in the system's
+#   code page ("DonnÃ©es").
 
 # Writes `content` to `path` unless the file holds it already, so that nothing is rebuilt for an
 # unchanged document.
@@ -42,10 +44,11 @@ function(brackwen_windows_help input output)
   brackwen_write_if_changed("${output}" "${result}")
 endfunction()
 
-function(brackwen_crlf_text input output)
+function(brackwen_windows_text input output)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${input}")
   file(READ "${input}" text)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
-  brackwen_write_if_changed("${output}" "${text}")
+  string(ASCII 239 187 191 byte_order_mark)
+  brackwen_write_if_changed("${output}" "${byte_order_mark}${text}")
 endfunction()

@@ -53,9 +53,10 @@ TEST(Docs, HelpSaysTheThingsOfItsSystem) {
     EXPECT_EQ(text.find(word) != std::string::npos, windows) << word;
   }
   if (windows) {
-    // README.txt for Windows: plain text in Windows's line ends.
+    // README.txt for Windows: plain text in Windows's line ends, marked as UTF-8 for Notepad.
     const std::string readme = testing::ReadFile(BRACKWEN_BINARY_DIR "/README.txt");
     ASSERT_NE(readme.find("ODBC Data Sources (64-bit)"), std::string::npos);
+    EXPECT_TRUE(readme.starts_with("\xef\xbb\xbf"));
     for (std::size_t i = readme.find('\n'); i != std::string::npos; i = readme.find('\n', i + 1)) {
       ASSERT_TRUE(i > 0 && readme[i - 1] == '\r') << "a line end without CR at byte " << i;
     }
