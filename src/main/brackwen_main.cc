@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
     // An option is obeyed or refused: this program has no window to scale.
     const std::vector<std::string> arguments = brackwen::CommandLineArguments(argc, argv);
     const std::string program = brackwen::ProgramName(arguments.empty() ? "" : arguments[0]);
-    std::fprintf(stderr, "%s: --scale sizes the window of brackwen-gui; brackwen has none\n\n%s",
-                 program.c_str(), brackwen::UsageText(program.c_str()).c_str());
+    const std::string refusal =
+        program + ": --scale sizes the window of brackwen-gui; brackwen has none\n\n";
+    brackwen::WriteText(stderr, refusal + brackwen::UsageText(program.c_str()));
     return 2;
   }
   std::string help =

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/replay.h"
 #include "frontend/unattended/answering_ui.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -26,20 +27,20 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   const std::string name = ProgramName(invoked);
   const char* program = name.c_str();
   if (!options) {
-    std::fprintf(stderr, "%s: %s\n\n%s", program, error.c_str(), UsageText(program).c_str());
+    WriteText(stderr, name + ": " + error + "\n\n" + UsageText(program));
     return 2;
   }
   if (options->help) {
-    std::fputs(UsageText(program).c_str(), stdout);
+    WriteText(stdout, UsageText(program));
     return 0;
   }
   if (options->version) {
-    std::printf("Brackwen %s\n", BRACKWEN_VERSION);
+    WriteText(stdout, std::string("Brackwen ") + BRACKWEN_VERSION + "\n");
     return 0;
   }
   Answers answers;
   if (!AnswersFromOptions(*options, answers, error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    WriteText(stderr, name + ": " + error + "\n");
     return 2;
   }
   // The run moves into the names file's folder before it connects: a relative database path

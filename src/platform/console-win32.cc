@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <io.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +33,7 @@ DWORD g_restored_mode = 0;
 
 void RestoreOutputMode() { SetConsoleMode(g_restored_output, g_restored_mode); }
 
-void WriteAll(std::FILE* out, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-  std::fflush(out);
-}
+void WriteAll(std::FILE* out, std::string_view text) { WriteText(out, text); }
 
 // The console's output code page before UseUtf8Console, given back at the end of the process.
 UINT g_restored_code_page = 0;
@@ -158,6 +156,25 @@ int ReadTerminalByte(std::FILE* stream) {
     if (g_pending == "\r") g_pending.clear();  // the line ends in "\r\n"
   }
   return static_cast<unsigned char>(g_pending[g_pending_next++]);
+}
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  HANDLE output = HandleOf(stream);
+  DWORD mode = 0;
+  if (!IsConsole(output, mode)) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written;
+  }
+  std::fflush(stream);  // what the stream holds comes first
+  std::wstring wide = WideOf(text);
+  std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 14));
+    if (!WriteConsoleW(output, rest.data(), chunk, &n, nullptr) || n == 0) return false;
+    rest.remove_prefix(n);
+  }
+  return true;
 }
 
 void UseUtf8Console() {

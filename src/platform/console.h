@@ -45,9 +45,15 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
 // input; anything else is read with std::fgetc.
 int ReadTerminalByte(std::FILE* stream);
 
-// What the program writes to a console is shown as the UTF-8 it is (on Windows the console's
-// output code page is UTF-8 while the program runs, and its own again when it ends). Nothing on
-// POSIX, whose terminals take the bytes as they come.
+// Writes the UTF-8 text `text` whole to `stream` and flushes it: false when not all of it could
+// be written. A console on Windows gets it through the console's own UTF-16 call, so that it
+// shows as the text it is whatever the console's code page (the C runtime would hand the bytes
+// on one by one, or read them in a code page); anything else gets the bytes as they are.
+bool WriteText(std::FILE* stream, std::string_view text);
+
+// What the programs that Brackwen starts in the console (the pager) write is shown as UTF-8 (on
+// Windows the console's output code page is UTF-8 while the program runs, and its own again when
+// it ends). Nothing on POSIX, whose terminals take the bytes as they come.
 void UseUtf8Console();
 
 // Standard output and standard error that the program was not given go to the console of the

@@ -303,6 +303,48 @@ case_unicode_paths() {
   import_both_ways "$work/upper" "SHOP.NAMES"
 }
 
+# brackwen.exe at a console (Wine makes one of a terminal): the names files of the folder listed
+# by their names, and a name typed with an accent taken as typed.
+case_console() {
+  export LC_ALL=C.UTF-8
+  local dir="$work/Données client"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  printf 'class.\nweight: continuous.\nclass: red, blue.\n' >"$dir/café.names"
+  (cd "$dir" && timeout "$WINE_TIMEOUT" python3 - "$BUILD/brackwen.exe" <<'PY') >"$work/console" 2>&1 ||
+import os, pty, select, sys, time, tty
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("wine", ["wine", sys.argv[1], "--check"])
+tty.setraw(fd)  # Return is a carriage return, as a console's Enter, not a line feed
+seen = b""
+def read_until(text, seconds):  # None: until the program has ended
+    global seen
+    end = time.time() + seconds
+    while (text is None or text not in seen) and time.time() < end:
+        if select.select([fd], [], [], 0.2)[0]:
+            try:
+                seen += os.read(fd, 4096)
+                continue
+            except OSError:
+                pass
+        if text is None and os.waitpid(pid, os.WNOHANG)[0] == pid:
+            return True
+    return False
+read_until(b"for help):", 60)
+os.write(fd, "café.names\r".encode())
+if not read_until(None, 60):
+    os.kill(pid, 9)
+    sys.exit("the program did not end")
+sys.stdout.write(seen.decode("utf-8", "replace"))
+PY
+    fail "the console session failed: $(cat "$work/console")"
+  local shown
+  shown=$(sed -e 's/\x1b\[[0-9;?]*[a-zA-Z]//g' -e 's/\x1b[78]//g' "$work/console" | tr -d '\r')
+  grep -q '^  1  café\.names$' <<<"$shown" || fail "the names file is not listed by its name: $shown"
+  grep -q '^2 class: red, blue$' <<<"$shown" || fail "the typed name was not taken: $shown"
+}
+
 # A names file deeper than the 260 characters of Windows's old limit. (Wine cannot start a
 # program in such a folder: brackwen.exe starts above it and moves there itself.)
 case_long_path() {
@@ -411,7 +453,7 @@ case_installer() {
 }
 
 ALL_CASES=(unit example main_window message_box column_list close_cancels data_source
-  unicode_paths long_path resources installer)
+  unicode_paths console long_path resources installer)
 CASES=("$@")
 ((${#CASES[@]})) || CASES=("${ALL_CASES[@]}")
 

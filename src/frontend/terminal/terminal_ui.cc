@@ -70,10 +70,7 @@ TerminalUi::~TerminalUi() {
   }
 }
 
-void TerminalUi::Write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
-}
+void TerminalUi::Write(std::string_view text) { WriteText(out_, text); }
 
 std::string TerminalUi::RegionSequence() const {
   return "\033[" + std::to_string(WINDOW_ROWS + 1) + ";" + std::to_string(size_.rows) + "r";
