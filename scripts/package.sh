@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the release files in the folder given (default: dist): brackwen-1.01a-win64.zip (the two
-# Windows programs, the help document and README) and the Debian package of the Linux build,
-# both through CPack. Builds without the tests, in build-release and build-windows-release.
+# Windows programs, the help document and README.txt), brackwen-1.01a-win64-setup.exe (the same
+# in an installer, made with NSIS) and the Debian package of the Linux build (the zip and the
+# package through CPack). Builds without the tests, in build-release and build-windows-release.
 # Usage: package.sh [OUT] [deb|windows]: only the Debian package, or only the Windows files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,9 @@ fi
 if [ "$which" != deb ]; then
   bash scripts/build-windows.sh build-windows-release
   (cd build-windows-release && cpack -G ZIP -B "$out" >/dev/null)
-  made+=("$out"/brackwen-1.01a-win64.zip)
+  cmake --build build-windows-release --target installer
+  cp build-windows-release/brackwen-1.01a-win64-setup.exe "$out/"
+  made+=("$out"/brackwen-1.01a-win64.zip "$out"/brackwen-1.01a-win64-setup.exe)
 fi
 rm -rf "$out/_CPack_Packages"
 ls -l "${made[@]}"

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "test_system.h"
 
 namespace brackwen::testing {
@@ -141,21 +144,26 @@ TEST(CommandLine, RefusalsAndMissingFiles) {
   dir.Write("iris.names", kIris);
   dir.Write("iris.data", "old\n");
   dir.Write("IRIS.NAMES", kIris);
-  const struct {
+  struct Case {
     std::vector<std::string> args;
     std::string err;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {{"--sqlite", "x.db"},
        "Unattended Run\nNo names file given.\nName it on the command line.\n"},
       {{"--check"}, "Unattended Run\nNo names file given.\nName it on the command line.\n"},
       {{"--sqlite", "x.db", dir / "missing.names"},
        "Error\ncannot open file " + (dir / "missing.names") + "\nNo such file or directory\n"},
-      {{"--sqlite", "x.db", dir / "IRIS.NAMES"},
-       "Error\ncannot open file IRIS.NAMES.names\nNo such file or directory\n"},
       {{dir / "iris.names", "--overwrite"},
        "Unattended Run\nNo data source given.\nAdd --sqlite FILE, --dsn NAME or --connect "
        "STRING.\n"},
   };
+  // Where names differ in case, IRIS.NAMES is no names file; where they do not (Windows), it is
+  // that of the stem IRIS (ChooseNamesFileTest.StemRule).
+  if (!FileNamesIgnoreCase()) {
+    cases.push_back({{"--sqlite", "x.db", dir / "IRIS.NAMES"},
+                     "Error\ncannot open file IRIS.NAMES.names\nNo such file or directory\n"});
+  }
   for (const auto& c : cases) {
     ProcessResult r = Brackwen(c.args);
     EXPECT_EQ(r.status, 1) << c.err;
@@ -320,6 +328,7 @@ TEST(DataFileSafety, NamesFileThatCannotBeReadSaysWhy) {
   std::filesystem::create_directory(dir / "folder.names");
   dir.Write("secret.names", kIris);
   std::filesystem::permissions(dir / "secret.names", std::filesystem::perms::none);
+  const std::string too_long = std::string(300, 'x') + ".names";
   struct Case {
     std::string file;
     std::string err;
@@ -339,6 +348,46 @@ TEST(DataFileSafety, NamesFileThatCannotBeReadSaysWhy) {
     ProcessResult r = Brackwen({"--check", c.file});
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_EQ(r.err, c.err);
+  }
+  // Longer than any file name may be: the reason is the system's (Wine's says there is no such
+  // file).
+  ProcessResult r = Brackwen({"--check", dir / too_long});
+  EXPECT_EQ(r.status, 1);
+  const std::string prefix = "Error\ncannot open file " + (dir / too_long) + "\n";
+  EXPECT_TRUE(r.err == prefix + SystemErrorText(ENAMETOOLONG) + "\n" ||
+              r.err == prefix + SystemErrorText(ENOENT) + "\n")
+      << r.err;
+  std::vector<std::string> names;
+  ListFolder(dir.path(), names);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder.names", "secret.names"}));
+}
+
+// Folders and names files of any name, in the program's arguments and as its working directory
+// (on Windows each passes from UTF-16 to UTF-8 and back).
+TEST(CommandLine, NamesFilesInFoldersOfAnyName) {
+  TempDir dir;
+  const struct {
+    std::string folder;
+    std::string file;
+  } cases[] = {
+      {"Donn\xc3\xa9"
+       "es client",
+       "caf\xc3\xa9 shop.names"},
+      {"\xe9\xa1\xa7\xe5\xae\xa2\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf",  // 顧客データ
+       "\xe5\xba\x97.names"},                                           // 店
+  };
+  for (const auto& c : cases) {
+    const std::string folder = dir / c.folder;
+    ASSERT_TRUE(std::filesystem::create_directory(PathOf(folder))) << c.folder;
+    ASSERT_EQ(WriteWholeFile(JoinPath(folder, c.file), kIris), 0) << c.file;
+    ProcessResult whole = Brackwen({"--check", JoinPath(folder, c.file)});
+    EXPECT_EQ(whole.status, 0) << c.file << "\n" << whole.err;
+    ProcessResult bare = Brackwen({"--check", c.file}, folder);
+    EXPECT_EQ(bare.status, 0) << c.file << "\n" << bare.err;
+    EXPECT_EQ(bare.out, whole.out);
+    ProcessResult missing = Brackwen({"--check", "x" + c.file}, folder);
+    EXPECT_EQ(missing.err, "Error\ncannot open file x" + c.file + "\nNo such file or directory\n");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/utf16-win32.h"
 #include "test_system.h"
 
 namespace brackwen::testing {
@@ -9,9 +10,8 @@ namespace {
 
 // The C runtime keeps a copy of the environment: both are changed.
 void SetVariable(const char* name, const std::optional<std::string>& value) {
-  std::string entry = std::string(name) + "=" + value.value_or("");
-  _putenv(entry.c_str());
-  SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
+  _wputenv(WideOf(std::string(name) + "=" + value.value_or("")).c_str());
+  SetEnvironmentVariableW(WideOf(name).c_str(), value ? WideOf(*value).c_str() : nullptr);
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ std::string WithLineFeeds(std::string text) {
 
 // Beside the test program: the build folder, as the Windows tests copy it.
 std::string BrackwenPath() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string self(path, length < sizeof path ? length : 0);
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::string self = Utf8Of(std::wstring_view(path, length < MAX_PATH ? length : 0));
   return self.substr(0, self.find_last_of("\\/") + 1) + "brackwen.exe";
 }
 
@@ -59,9 +59,7 @@ std::string DriverPath(const std::string& path) {
       kernel ? reinterpret_cast<UnixName>(GetProcAddress(kernel, "wine_get_unix_file_name"))
              : nullptr;
   if (unix_name == nullptr) return path;
-  wchar_t wide[MAX_PATH * 2];
-  if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2) == 0) return path;
-  char* name = unix_name(wide);
+  char* name = unix_name(WideOf(path).c_str());
   if (name == nullptr) return path;
   std::string result = name;
   HeapFree(GetProcessHeap(), 0, name);

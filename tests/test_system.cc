@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -74,7 +73,7 @@ TempDir::TempDir() {
     std::error_code error;
     if (fs::create_directory(path, error)) {
       fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
-      path_ = path.string();
+      path_ = PathText(path);
       return;
     }
   }
@@ -83,20 +82,23 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+  std::filesystem::permissions(PathOf(path_), std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(PathOf(path_), ignored);
 }
 
 void TempDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream out(*this / name, std::ios::binary);
-  out << content;
+  std::FILE* out = OpenFile(*this / name, "wb");
+  if (out == nullptr) return;
+  std::fwrite(content.data(), 1, content.size(), out);
+  std::fclose(out);
 }
 
 std::string TempDir::Read(const std::string& name) const { return ReadFile(*this / name); }
 
 bool TempDir::Exists(const std::string& name) const {
-  return std::filesystem::exists(*this / name);
+  std::error_code ignored;
+  return std::filesystem::exists(PathOf(*this / name), ignored);
 }
 
 }  // namespace brackwen::testing

@@ -8,6 +8,7 @@
 #include "diag/fatal.h"
 #include "diag/report.h"
 #include "namesfile/reader.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "query/editor.h"
 
@@ -52,12 +53,10 @@ int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance,
                           .offer_preview = settings.offer_preview};
     ImportResult result = RunImport(run, request);
     if (options.check) {
-      std::fputs(DescribeAttributes(result.attributes).c_str(), stdout);
+      WriteText(stdout, DescribeAttributes(result.attributes));
     } else if (options.dry_run) {
-      std::fputs(result.statement.c_str(), stdout);
-      std::fputc('\n', stdout);
+      WriteText(stdout, result.statement + "\n");
     }
-    std::fflush(stdout);
     return 0;
   } catch (const FatalExit& exit) {
     return exit.status();

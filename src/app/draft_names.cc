@@ -1,8 +1,5 @@
 #include "app/draft_names.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/replay.h"
 #include "app/run_import.h"
 #include "datasource/catalog.h"
@@ -12,6 +9,7 @@
 #include "diag/shell_quote.h"
 #include "diag/visible_text.h"
 #include "draft/draft.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace brackwen {
@@ -32,11 +30,7 @@ void SetStep(RunState& run, int step, long records) {
 
 // An existing names file holds the user's work: it is replaced only with --overwrite.
 void RefuseToReplace(RunState& run, const std::string& path, bool overwrite) {
-  std::error_code error;
-  if (overwrite || std::filesystem::symlink_status(path, error).type() ==
-                       std::filesystem::file_type::not_found) {
-    return;
-  }
+  if (overwrite || !PathExists(path)) return;
   run.ui.Tell(Subject{}, "Names File",
               VisibleText(path) + " already exists.\nAdd --overwrite to replace it.", Icon::kError);
   throw FatalExit(1);
@@ -77,7 +71,7 @@ void WriteNamesFile(RunState& run, const std::string& path, const std::string& t
 void RunDraftNames(RunState& run, const Options& options,
                    const std::optional<std::string>& statement, const std::string& program) {
   std::string path = *options.names_file;
-  if (!path.ends_with(".names")) path += ".names";
+  if (!EndsWithExtension(path, NAMES_EXTENSION)) path += NAMES_EXTENSION;
   run.FileStem = NamesFileStem(path);
   run.CurrentFilePath = path;
   SetStep(run, 0, 0);
@@ -109,23 +103,21 @@ void RunDraftNames(RunState& run, const Options& options,
   run.CurrentStep = 4;
   run.ui.ShowProgress(4, draft.rows, true);
 
-  ReplaySource import{.program = program,
-                      .names_file = path,
-                      .connection = connection,
-                      .answers = {.maps = draft.maps,
-                                  .joins = draft.joins,
-                                  .password = odbc.PasswordGiven},
-                      .sql_file = options.sql_file,
-                      .unattended = false,
-                      .overwrite = false};
+  ReplaySource import{
+      .program = program,
+      .names_file = path,
+      .connection = connection,
+      .answers = {.maps = draft.maps, .joins = draft.joins, .password = odbc.PasswordGiven},
+      .sql_file = options.sql_file,
+      .unattended = false,
+      .overwrite = false};
   const ReplayCommand command = BuildReplayCommand(import);
   const std::size_t count = draft.attributes.size();
-  std::string text = "Wrote " + path + ": " + std::to_string(count) +
-                     (count == 1 ? " attribute" : " attributes") + ", the target `" +
-                     draft.attributes[draft.target].name + "'.\n" +
-                     "Check it, edit it where its comments call for it, and import with it:\n  " +
-                     ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " +
-                     command.line + "\n";
+  std::string text =
+      "Wrote " + path + ": " + std::to_string(count) + (count == 1 ? " attribute" : " attributes") +
+      ", the target `" + draft.attributes[draft.target].name + "'.\n" +
+      "Check it, edit it where its comments call for it, and import with it:\n  " +
+      ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " + command.line + "\n";
   if (draft.tables_alone) {
     text +=
         "The tables were read each alone: the import also needs a --join for each table "

@@ -1,17 +1,14 @@
 #include "app/replay.h"
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "app/run_import.h"
 #include "datasource/connection_string.h"
 #include "diag/shell_quote.h"
+#include "platform/files.h"
 
 namespace brackwen {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The name that --dsn NAME would turn into exactly `connection`.
 std::optional<std::string> DsnOf(const std::string& connection) {
@@ -39,9 +36,7 @@ std::optional<std::string> SqliteFileOf(const std::string& connection) {
 }
 
 std::string AbsoluteFrom(const std::string& path, const std::string& base) {
-  fs::path p(path);
-  if (p.is_relative()) p = fs::path(base) / p;
-  return p.lexically_normal().string();
+  return NormalPath(IsRelativePath(path) ? JoinPath(base, path) : path);
 }
 
 }  // namespace
@@ -122,17 +117,14 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   const bool from_input = options.sql_file && *options.sql_file == "-";
   if (given.sql_text || (from_input && in_advance.sql_text)) {
     const std::string& text = given.sql_text ? *given.sql_text : *in_advance.sql_text;
-    fs::path names_path(source.names_file);
-    fs::path file = names_path.parent_path() / (NamesFileStem(source.names_file) + ".edited.sql");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (out) {
-      source.sql_file = file.string();
-      note = "The statement is kept in " + file.string() +
+    const std::string file =
+        JoinPath(FolderOf(source.names_file), NamesFileStem(source.names_file) + ".edited.sql");
+    if (WriteWholeFile(file, text) == 0) {
+      source.sql_file = file;
+      note = "The statement is kept in " + file +
              (after_failure ? ", where you can correct it.\n" : ".\n");
     } else {
-      note = "The statement could not be saved in " + file.string() +
+      note = "The statement could not be saved in " + file +
              ", so this command runs the statement as it is built.\n";
     }
   } else if (options.sql_file) {

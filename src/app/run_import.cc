@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "app/options.h"
 #include "datasource/catalog.h"
@@ -69,11 +67,7 @@ std::string DataFilePath(const RunState& run) { return run.FileStem + ".data"; }
 // file system: a data file that exists but cannot be read is still a file to replace.
 void ConfirmReplacing(RunState& run) {
   run.CurrentFilePath = DataFilePath(run);
-  std::error_code error;
-  if (std::filesystem::symlink_status(run.CurrentFilePath, error).type() ==
-      std::filesystem::file_type::not_found) {
-    return;
-  }
+  if (!PathExists(run.CurrentFilePath)) return;
   if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
                        "Data file already exists\nContinue?", Icon::kWarning)) {
     throw FatalExit(1);
@@ -83,7 +77,7 @@ void ConfirmReplacing(RunState& run) {
 // Reads the names file into `attributes`; ends the run when it has any error.
 void ReadAttributes(RunState& run, AttributeTable& attributes) {
   std::string content;
-  run.CurrentFilePath = run.FileStem + ".names";
+  run.CurrentFilePath = run.FileStem + run.NamesExtension;
   if (int error = ReadWholeFile(run.CurrentFilePath, content)) {
     ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(error));
   }
@@ -105,8 +99,8 @@ std::string ComposeStatement(RunState& run, const ImportRequest& request,
   Catalog catalog;
   ReadCatalog(run, odbc, catalog);
   CheckInterrupt(run.ui);
-  std::vector<int> given = CheckGivenNames(run, run.FileStem + ".names", attributes, catalog,
-                                           request.maps, request.joins);
+  std::vector<int> given = CheckGivenNames(run, run.FileStem + run.NamesExtension, attributes,
+                                           catalog, request.maps, request.joins);
   ColumnMapping mapping;
   MapAttributes(run, attributes, catalog, mapping, given);
   CheckInterrupt(run.ui);
@@ -197,9 +191,8 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
 }
 
 std::string NamesFileStem(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  constexpr std::string_view kExtension = ".names";
-  if (name.ends_with(kExtension)) name.resize(name.size() - kExtension.size());
+  std::string name = FileNameOf(path);
+  if (EndsWithExtension(name, NAMES_EXTENSION)) name.resize(name.size() - NAMES_EXTENSION.size());
   return name;
 }
 
@@ -208,24 +201,29 @@ bool ChooseNamesFile(RunState& run) {
   std::optional<std::string> chosen =
       run.ui.ChooseFile(subject, "Names Files (*.names)", "*.names", "names");
   if (!chosen) return false;
-  std::filesystem::path path(*chosen);
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::is_regular_file(status)) {
-    std::string reason = error                                   ? error.message()
-                         : std::filesystem::is_directory(status) ? SystemErrorText(EISDIR)
-                                                                 : "Not a regular file";
+  int error = 0;
+  const FileKind kind = KindOf(*chosen, error);
+  if (kind != FileKind::kFile) {
+    const std::string reason = error != 0                  ? SystemErrorText(error)
+                               : kind == FileKind::kFolder ? SystemErrorText(EISDIR)
+                                                           : "Not a regular file";
     run.ui.Tell(Subject{}, "Error", "cannot open file " + *chosen + "\n" + reason + "\n",
                 Icon::kError);
     return false;
   }
-  std::filesystem::path folder = path.parent_path();
-  if (!folder.empty() && ChangeDirectory(folder.string()) != 0) {
-    run.ui.Tell(Subject{}, "Error", "cannot change to the folder " + folder.string() + "\n",
-                Icon::kError);
-    return false;
+  const std::string folder = FolderOf(*chosen);
+  if (!folder.empty()) {
+    if (int error = ChangeDirectory(folder)) {
+      run.ui.Tell(Subject{}, "Error",
+                  "cannot change to the folder " + folder + "\n" + SystemErrorText(error) + "\n",
+                  Icon::kError);
+      return false;
+    }
   }
+  const std::string name = FileNameOf(*chosen);
   run.FileStem = NamesFileStem(*chosen);
+  run.NamesExtension = run.FileStem.size() < name.size() ? name.substr(run.FileStem.size())
+                                                         : std::string(NAMES_EXTENSION);
   return !run.FileStem.empty();
 }
 

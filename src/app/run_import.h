@@ -38,13 +38,18 @@ struct ImportResult {
   std::string statement;      // the statement that ran (or would run, for a dry run)
 };
 
+// The extension of names files.
+constexpr std::string_view NAMES_EXTENSION = ".names";
+
 // The stem of the names file `path`, as FileStem holds it: its name without the folder and
-// without a trailing ".names".
+// without a trailing ".names" (in any case where file names ignore case: EndsWithExtension).
 std::string NamesFileStem(const std::string& path);
 
 // Asks the user for an existing names file. On success the working directory is the file's
-// folder and FileStem its name without a trailing ".names"; false when no file was chosen or
-// the stem is empty.
+// folder, FileStem its name without a trailing ".names" and NamesExtension that ".names" as the
+// name spells it; false when no file was chosen or the stem is empty. A chosen path that names
+// no file, or whose folder cannot be made the working directory, is told with the path and the
+// system's reason.
 bool ChooseNamesFile(RunState& run);
 
 // Asks the user for the data source, among those that the driver manager knows. Giving up ends

@@ -7,6 +7,7 @@
 #include "datasource/connect.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
+#include "platform/files.h"
 #include "scripted_ui.h"
 #include "test_system.h"
 
@@ -25,13 +26,16 @@ TEST_F(ChooseNamesFileTest, StemRule) {
   const struct {
     const char* file;
     const char* stem;
+    const char* stem_ignoring_case;  // where file names ignore case (Windows)
     bool chosen;
   } cases[] = {
-      {"iris.names", "iris", true},
-      {"iris.txt", "iris.txt", true},
-      {"IRIS.NAMES", "IRIS.NAMES", true},
-      {".names", "", false},
-      {"ab", "ab", true},
+      {"iris.names", "iris", "iris", true},
+      {"iris.txt", "iris.txt", "iris.txt", true},
+      {"IRIS.NAMES", "IRIS.NAMES", "IRIS", true},
+      {"Shop.Names", "Shop.Names", "Shop", true},
+      {".names", "", "", false},
+      {"ab", "ab", "ab", true},
+      {"caf\xc3\xa9 shop.names", "caf\xc3\xa9 shop", "caf\xc3\xa9 shop", true},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
@@ -40,7 +44,13 @@ TEST_F(ChooseNamesFileTest, StemRule) {
     ui.files = {dir / c.file};
     RunState run(ui);
     EXPECT_EQ(ChooseNamesFile(run), c.chosen) << c.file;
-    EXPECT_EQ(run.FileStem, c.stem) << c.file;
+    const std::string stem = FileNamesIgnoreCase() ? c.stem_ignoring_case : c.stem;
+    EXPECT_EQ(run.FileStem, stem) << c.file;
+    if (c.chosen) {
+      // The names file is named as the user's file names it.
+      EXPECT_EQ(run.FileStem + run.NamesExtension,
+                stem == std::string(c.file) ? stem + ".names" : std::string(c.file));
+    }
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()));
     ASSERT_EQ(ui.events.size(), 1u);
     EXPECT_EQ(ui.events[0].caption, "Names Files (*.names)");

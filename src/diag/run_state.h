@@ -14,8 +14,11 @@ namespace brackwen {
 struct RunState {
   explicit RunState(Ui& ui) : ui(ui) {}
 
-  Ui& ui;                       // every question and message goes through it
-  std::string FileStem;         // the names file's name without directory and ".names"
+  Ui& ui;                // every question and message goes through it
+  std::string FileStem;  // the names file's name without directory and ".names"
+  // ".names" as the chosen names file's name spells it: where file names ignore case (Windows),
+  // SHOP.NAMES is the names file of the stem SHOP, and messages name it so.
+  std::string NamesExtension = ".names";
   std::string CurrentFilePath;  // FileStem plus the extension of the file opened last
   int CurrentStep = 0;          // 0 to 3 while the import runs, 4 when all rows are written
   long PositionCount = 1;       // line of the names file, or record of the data file

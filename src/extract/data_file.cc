@@ -1,10 +1,9 @@
 #include "extract/data_file.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "diag/fatal.h"
+#include "platform/files.h"
 
 namespace brackwen {
 namespace {
@@ -17,9 +16,7 @@ DataFileWriter::DataFileWriter(RunState& run) : run_(run) {}
 
 int DataFileWriter::Open(const std::string& path) {
   path_ = path;
-  std::error_code ignored;
-  replaces_ = std::filesystem::symlink_status(path, ignored).type() !=
-              std::filesystem::file_type::not_found;
+  replaces_ = PathExists(path);
   if (int error = file_.Create(path)) return error;
   open_ = true;
   buffer_.reserve(OUTPUT_BUFFER_SIZE);

@@ -447,7 +447,7 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     };
     run.ui.Tell(Subject{}, "SQL Statement",
                 "The statement gives " + counted(*result_columns, "column") + ", but " +
-                    run.FileStem + ".names has " + counted(count, "attribute") + ".",
+                    run.FileStem + run.NamesExtension + " has " + counted(count, "attribute") + ".",
                 Icon::kError);
     throw FatalExit(1);
   }

@@ -1,6 +1,7 @@
 // The terminal executable: the interactive front end when standard input is a terminal,
 // an unattended run (every question answered by an option) when it is not.
 #include <cstdio>
+#include <vector>
 
 #include "app/help_command.h"
 #include "app/options.h"
@@ -10,12 +11,16 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  brackwen::UseUtf8Console();
   std::string error;
   std::optional<brackwen::Options> options = brackwen::ParseOptions(argc, argv, error);
   if (options && options->scale && !options->help && !options->version) {
     // An option is obeyed or refused: this program has no window to scale.
-    std::fprintf(stderr, "%s: --scale sizes the window of brackwen-gui; brackwen has none\n\n%s",
-                 argv[0], brackwen::UsageText(argv[0]).c_str());
+    const std::vector<std::string> arguments = brackwen::CommandLineArguments(argc, argv);
+    const std::string program = brackwen::ProgramName(arguments.empty() ? "" : arguments[0]);
+    const std::string refusal =
+        program + ": --scale sizes the window of brackwen-gui; brackwen has none\n\n";
+    brackwen::WriteText(stderr, refusal + brackwen::UsageText(program.c_str()));
     return 2;
   }
   std::string help =

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/help_command.h"
 #include "app/replay.h"
 #include "frontend/unattended/answering_ui.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -15,36 +16,43 @@ namespace brackwen {
 
 int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay,
                     bool offer_preview) {
+  // Every text of the command line as UTF-8, whatever the system's code page.
+  std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+  std::vector<char*> words;
+  for (std::string& a : arguments) words.push_back(a.data());
+  words.push_back(nullptr);
   std::string error;
-  std::optional<Options> options = ParseOptions(argc, argv, error);
-  const char* program = argc > 0 ? argv[0] : "brackwen";
+  std::optional<Options> options =
+      ParseOptions(static_cast<int>(arguments.size()), words.data(), error);
+  const std::string invoked = arguments.empty() ? "brackwen" : arguments[0];
+  const std::string name = ProgramName(invoked);
+  const char* program = name.c_str();
   if (!options) {
-    std::fprintf(stderr, "%s: %s\n\n%s", program, error.c_str(), UsageText(program).c_str());
+    WriteText(stderr, name + ": " + error + "\n\n" + UsageText(program));
     return 2;
   }
   if (options->help) {
     // The document that the Help command opens, for a user or a script to find.
-    const std::string help = HelpDocumentPath(ProgramDirectoryOf(ExecutablePath(program)));
-    std::fputs(UsageText(program).c_str(), stdout);
-    std::printf("\nHelp document: %s%s\n", help.c_str(), IsReadableFile(help) ? "" : " (missing)");
+    const std::string help = HelpDocumentPath(ProgramDirectoryOf(ExecutablePath(invoked.c_str())));
+    WriteText(stdout, UsageText(program) + "
+Help document: " + help +
+                          (IsReadableFile(help) ? "" : " (missing)") + "
+");
     return 0;
   }
   if (options->version) {
-    std::printf("Brackwen %s\n", BRACKWEN_VERSION);
+    WriteText(stdout, std::string("Brackwen ") + BRACKWEN_VERSION + "\n");
     return 0;
   }
   Answers answers;
   if (!AnswersFromOptions(*options, answers, error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    WriteText(stderr, name + ": " + error + "\n");
     return 2;
   }
   // The run moves into the names file's folder before it connects: a relative database path
   // means the folder the program was started in.
-  if (options->sqlite && !options->sqlite->empty() &&
-      std::filesystem::path(*options->sqlite).is_relative()) {
-    std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(*options->sqlite, ignored);
-    if (!absolute.empty()) options->sqlite = absolute.string();
+  if (options->sqlite && !options->sqlite->empty() && IsRelativePath(*options->sqlite)) {
+    options->sqlite = AbsolutePath(*options->sqlite);
   }
   batch = batch || options->batch;
   // Nobody could choose them later: both are named at once.
@@ -68,9 +76,9 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.
   InterruptGuard interrupts;
   // Called by name, the program is found through PATH again; by a path, it is made absolute.
-  const std::string_view name(program);
-  const std::string self =
-      std::any_of(name.begin(), name.end(), IsPathSeparator) ? ExecutablePath(program) : program;
+  const std::string self = std::any_of(invoked.begin(), invoked.end(), IsPathSeparator)
+                               ? ExecutablePath(invoked.c_str())
+                               : invoked;
   int status = RunCommandLine(*options, ui, in_advance,
                               {.program = self, .offer_preview = offer_preview && !batch});
   if (show_replay && !batch && !options->check && !options->dry_run && !options->preview &&

@@ -206,6 +206,15 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
   return line;
 }
 
+int ReadTerminalByte(std::FILE* stream) { return std::fgetc(stream); }
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written;
+}
+
+void UseUtf8Console() {}
+
 void UseParentConsole() {}
 
 struct ScrollRegionGuard::Saved {

@@ -1,11 +1,14 @@
 #include <windows.h>
 
 #include <io.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/utf16-win32.h"
 
 namespace brackwen {
 namespace {
@@ -30,10 +33,30 @@ DWORD g_restored_mode = 0;
 
 void RestoreOutputMode() { SetConsoleMode(g_restored_output, g_restored_mode); }
 
-void WriteAll(std::FILE* out, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-  std::fflush(out);
+void WriteAll(std::FILE* out, std::string_view text) { WriteText(out, text); }
+
+// The console's output code page before UseUtf8Console, given back at the end of the process.
+UINT g_restored_code_page = 0;
+
+void RestoreCodePage() { SetConsoleOutputCP(g_restored_code_page); }
+
+// Reads one character that the user typed at the console `input` into `bytes`, as UTF-8 (a
+// character beyond the first 65536 comes as two UTF-16 units). False when the read fails or ends.
+bool ReadConsoleCharacter(HANDLE input, std::string& bytes) {
+  wchar_t units[2];
+  DWORD n = 0;
+  if (!ReadConsoleW(input, units, 1, &n, nullptr) || n == 0) return false;
+  if (units[0] >= 0xD800 && units[0] < 0xDC00) {
+    if (!ReadConsoleW(input, units + 1, 1, &n, nullptr) || n == 0) return false;
+    n = 2;
+  }
+  bytes = Utf8Of(std::wstring_view(units, n));
+  return true;
 }
+
+// What ReadTerminalByte has read of a character and not given yet.
+std::string g_pending;
+std::size_t g_pending_next = 0;
 
 }  // namespace
 
@@ -96,9 +119,8 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
       WipeSecret(line);
       return std::nullopt;
     }
-    char c = 0;
-    DWORD n = 0;
-    if (!ReadFile(input, &c, 1, &n, nullptr) || n == 0) {
+    std::string character;
+    if (!ReadConsoleCharacter(input, character) || character == "\x1a") {
       // Ctrl-C breaks off the read, as does the console going away.
       if (InterruptRequested()) {
         WriteAll(out, "\n");
@@ -108,13 +130,61 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
       ended = true;
       break;
     }
-    if (c == '\r') continue;
-    if (c == '\n') break;
-    AppendSecret(line, c);
+    if (character == "\r") continue;
+    if (character == "\n") break;
+    for (char c : character) AppendSecret(line, c);
+    WipeSecret(character);
   }
   WriteAll(out, "\n");  // the line end that was typed is not shown
   if (ended && line.empty()) return std::nullopt;
   return line;
+}
+
+int ReadTerminalByte(std::FILE* stream) {
+  HANDLE input = HandleOf(stream);
+  DWORD mode = 0;
+  if (!IsConsole(input, mode)) return std::fgetc(stream);
+  while (g_pending_next >= g_pending.size()) {
+    g_pending.clear();
+    g_pending_next = 0;
+    if (!ReadConsoleCharacter(input, g_pending) || g_pending == "\x1a") {
+      g_pending.clear();
+      // Ctrl-C breaks off the read.
+      if (InterruptRequested()) errno = EINTR;
+      return EOF;
+    }
+    if (g_pending == "\r") g_pending.clear();  // the line ends in "\r\n"
+  }
+  return static_cast<unsigned char>(g_pending[g_pending_next++]);
+}
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  HANDLE output = HandleOf(stream);
+  DWORD mode = 0;
+  if (!IsConsole(output, mode)) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written;
+  }
+  std::fflush(stream);  // what the stream holds comes first
+  std::wstring wide = WideOf(text);
+  std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 14));
+    if (!WriteConsoleW(output, rest.data(), chunk, &n, nullptr) || n == 0) return false;
+    rest.remove_prefix(n);
+  }
+  return true;
+}
+
+void UseUtf8Console() {
+  const UINT code_page = GetConsoleOutputCP();
+  if (code_page == 0 || code_page == CP_UTF8) return;  // no console, or UTF-8 already
+  if (!SetConsoleOutputCP(CP_UTF8)) return;
+  if (g_restored_code_page == 0) {
+    g_restored_code_page = code_page;
+    std::atexit(RestoreCodePage);
+  }
 }
 
 void UseParentConsole() {
@@ -128,6 +198,7 @@ void UseParentConsole() {
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
   if (!out) std::freopen("CONOUT$", "w", stdout);
   if (!err) std::freopen("CONOUT$", "w", stderr);
+  UseUtf8Console();
 }
 
 struct ScrollRegionGuard::Saved {};

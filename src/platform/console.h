@@ -38,10 +38,29 @@ std::optional<TerminalSize> GetTerminalSize(std::FILE* stream);
 std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::string_view prompt,
                                           bool& ended);
 
+// The next byte of what the user typed at the terminal `stream`, as std::fgetc gives it: EOF at
+// the end of the input, and EOF with errno EINTR when a signal broke off the read. A console on
+// Windows is read as the UTF-16 text that the user typed, given here as UTF-8 (the console's own
+// code page may not hold it), with the line ending in a single "\n" and Ctrl-Z as the end of the
+// input; anything else is read with std::fgetc.
+int ReadTerminalByte(std::FILE* stream);
+
+// Writes the UTF-8 text `text` whole to `stream` and flushes it: false when not all of it could
+// be written. A console on Windows gets it through the console's own UTF-16 call, so that it
+// shows as the text it is whatever the console's code page (the C runtime would hand the bytes
+// on one by one, or read them in a code page); anything else gets the bytes as they are.
+bool WriteText(std::FILE* stream, std::string_view text);
+
+// What the programs that Brackwen starts in the console (the pager) write is shown as UTF-8 (on
+// Windows the console's output code page is UTF-8 while the program runs, and its own again when
+// it ends). Nothing on POSIX, whose terminals take the bytes as they come.
+void UseUtf8Console();
+
 // Standard output and standard error that the program was not given go to the console of the
 // program that started it, if it has one: for a program of the desktop, which gets no console
-// of its own on Windows, so that --help and --batch still print where they were started.
-// Nothing on systems where every program inherits the streams of its parent.
+// of its own on Windows, so that --help and --batch still print where they were started (in
+// UTF-8, as UseUtf8Console). Nothing on systems where every program inherits the streams of its
+// parent.
 void UseParentConsole();
 
 // While an object of this class lives, the quit key (Ctrl-\ on POSIX) first gives the whole

@@ -8,6 +8,27 @@
 
 namespace brackwen {
 
+// POSIX paths are bytes: the text is the path.
+std::filesystem::path PathOf(std::string_view path) { return std::filesystem::path(path); }
+
+std::string PathText(const std::filesystem::path& path) { return path.native(); }
+
+int ErrorNumberOf(const std::error_code& error) {
+  if (!error) return 0;
+  // The system's error codes are errno values.
+  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+    return error.value();
+  }
+  const std::error_condition condition = error.default_error_condition();
+  return condition.category() == std::generic_category() ? condition.value() : EIO;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+
+bool FileNamesIgnoreCase() { return false; }
+
 std::optional<std::string> WriteTemporaryFile(std::string_view suffix, std::string_view content) {
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/brackwen-XXXXXX";

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -103,6 +104,17 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string ProgramName(std::string_view argv0) { return std::string(argv0); }
+
+std::string EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
 
 std::string ExecutablePath(const char* argv0) {
   char buffer[PATH_MAX];

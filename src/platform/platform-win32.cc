@@ -1,4 +1,6 @@
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <io.h>
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "platform/errors-win32.h"
 #include "platform/platform.h"
+#include "platform/utf16-win32.h"
 
 namespace brackwen {
 namespace {
@@ -25,7 +28,7 @@ HANDLE g_interrupt_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 std::mutex g_forced_mutex;
 char g_forced_text[256];
 std::size_t g_forced_length = 0;
-std::string g_temporary;  // the file of an unfinished ReplacementFile, as a full path
+std::wstring g_temporary;  // the file of an unfinished ReplacementFile, as a full path
 
 // Ctrl-C and Ctrl-Break are interrupts; a second one before the first was acted on, and the
 // console going away (its window closed, the user logging off), end the process at once, as
@@ -43,15 +46,18 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), g_forced_text, static_cast<DWORD>(g_forced_length),
               &written, nullptr);
   }
-  if (!g_temporary.empty()) DeleteFileA(g_temporary.c_str());
+  if (!g_temporary.empty()) DeleteFileW(g_temporary.c_str());
   return FALSE;  // the next handler, the system's own, ends the process
 }
 
 void RegisterTemporary(const std::string& path) {
-  char full[MAX_PATH * 2];
-  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  const std::wstring wide = WideOf(path);
+  std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD n =
+      full.empty() ? 0 : GetFullPathNameW(wide.c_str(), full.size(), full.data(), nullptr);
+  full.resize(n > 0 && n < full.size() ? n : 0);
   std::lock_guard<std::mutex> lock(g_forced_mutex);
-  g_temporary = n > 0 && n < sizeof full ? std::string(full, n) : std::string();
+  g_temporary = std::move(full);
 }
 
 void ForgetTemporary() {
@@ -116,31 +122,60 @@ int ErrnoOf(unsigned long error) {
 
 int LastErrno() { return ErrnoOf(GetLastError()); }
 
-std::string ExecutablePath(const char* argv0) {
-  std::string path(MAX_PATH, '\0');
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8Of(words[i]));
+  LocalFree(words);
+  return arguments;
+}
+
+std::string ProgramName(std::string_view argv0) {
+  std::string name(argv0.substr(argv0.find_last_of("/\\:") + 1));
+  constexpr std::string_view EXE = ".exe";
+  if (name.size() > EXE.size()) {
+    std::string end = name.substr(name.size() - EXE.size());
+    for (char& c : end) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (end == EXE) name.resize(name.size() - EXE.size());
+  }
+  return name.empty() ? std::string(argv0) : name;
+}
+
+std::string EnvironmentVariable(const char* name) {
+  const std::wstring wide_name = WideOf(name);
+  std::wstring value(64, L'\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    SetLastError(0);
+    const DWORD n = GetEnvironmentVariableW(wide_name.c_str(), value.data(), value.size());
+    if (n == 0) return "";
+    if (n < value.size()) return Utf8Of(std::wstring_view(value.data(), n));
+    value.resize(n);
+  }
+}
+
+std::string ExecutablePath(const char* argv0) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return argv0 ? argv0 : "";
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
+    if (n < path.size()) return Utf8Of(std::wstring_view(path.data(), n));
     path.resize(2 * path.size());
   }
 }
 
 std::string CurrentDirectory() {
-  const DWORD size = GetCurrentDirectoryA(0, nullptr);
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return "";
-  std::string path(size, '\0');
-  const DWORD n = GetCurrentDirectoryA(size, path.data());
+  std::wstring path(size, L'\0');
+  const DWORD n = GetCurrentDirectoryW(size, path.data());
   if (n == 0 || n >= size) return "";
-  path.resize(n);
-  return path;
+  return Utf8Of(std::wstring_view(path.data(), n));
 }
 
 int ChangeDirectory(const std::string& path) {
-  return SetCurrentDirectoryA(path.c_str()) ? 0 : LastErrno();
+  return SetCurrentDirectoryW(WideOf(path).c_str()) ? 0 : LastErrno();
 }
 
 int CurrentYearUtc() {
@@ -210,10 +245,10 @@ void SetForcedExitText(std::string_view text) {
 
 int CheckReplaceable(const std::string& path) {
   const std::string folder = FolderOf(path);
-  const DWORD folder_attributes = GetFileAttributesA(folder.c_str());
+  const DWORD folder_attributes = GetFileAttributesW(WideOf(folder).c_str());
   if (folder_attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
   if (!(folder_attributes & FILE_ATTRIBUTE_DIRECTORY)) return ENOTDIR;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WideOf(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 0;  // the link is replaced
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
@@ -225,7 +260,7 @@ int CheckReplaceable(const std::string& path) {
   // Whether the folder takes a new file is known only by trying: a file that goes again as soon
   // as it is closed.
   const std::string probe = folder + "\\.brackwen-probe-" + std::to_string(GetCurrentProcessId());
-  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE file = CreateFileW(WideOf(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -250,7 +285,7 @@ int ReplacementFile::Create(const std::string& target) {
   const std::string base = target + ".tmp-" + std::to_string(GetCurrentProcessId());
   for (int attempt = 0;; ++attempt) {
     std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-    HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    HANDLE file = CreateFileW(WideOf(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
@@ -295,7 +330,7 @@ int ReplacementFile::MoveTo(const std::string& path, bool durable) {
     if (error != 0) return error;
   }
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
-  if (!MoveFileExA(state_->path.c_str(), path.c_str(), flags)) return LastErrno();
+  if (!MoveFileExW(WideOf(state_->path).c_str(), WideOf(path).c_str(), flags)) return LastErrno();
   state_->temporary = false;
   ForgetTemporary();
   return 0;
@@ -305,7 +340,7 @@ void ReplacementFile::Remove() {
   if (state_->file != INVALID_HANDLE_VALUE) CloseHandle(state_->file);
   state_->file = INVALID_HANDLE_VALUE;
   if (state_->temporary) {
-    DeleteFileA(state_->path.c_str());
+    DeleteFileW(WideOf(state_->path).c_str());
     state_->temporary = false;
     ForgetTemporary();
   }

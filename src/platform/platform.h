@@ -16,8 +16,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brackwen {
+
+// The program's arguments as UTF-8 texts, its own name first: `argv` as it is on POSIX; on
+// Windows the system's UTF-16 command line, split into words as the C runtime splits it (the
+// C runtime's `argv` holds them in the system's code page, where "café" may not fit).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The program's name as messages and the usage text show it, from its first argument: on POSIX
+// the argument as typed; on Windows, which gives the whole path of the program's file, the file
+// name without its directory and without ".exe" (as a user types it in cmd.exe).
+std::string ProgramName(std::string_view argv0);
+
+// The value of the environment variable `name` as UTF-8; "" when it is not set.
+std::string EnvironmentVariable(const char* name);
 
 // The system's text for the error number `error` (an errno value), e.g. "No space left on
 // device".

@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/errors-win32.h"
+#include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/utf16-win32.h"
 
 namespace brackwen {
 namespace {
@@ -47,14 +50,14 @@ std::string CmdEscape(const std::string& text) {
 }
 
 bool IsFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WideOf(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The extensions of programs, from PATHEXT; ".exe" and the like without it.
 std::vector<std::string> ProgramExtensions() {
-  const char* text = std::getenv("PATHEXT");
-  std::string list = text && *text ? text : ".COM;.EXE;.BAT;.CMD";
+  std::string list = EnvironmentVariable("PATHEXT");
+  if (list.empty()) list = ".COM;.EXE;.BAT;.CMD";
   std::vector<std::string> extensions;
   std::size_t start = 0;
   for (;;) {
@@ -78,11 +81,6 @@ std::optional<std::string> ProgramFile(const std::string& path) {
   return std::nullopt;
 }
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 // An inheritable handle for the child's standard stream `which` (STD_INPUT_HANDLE and so on),
 // connected as `stream` says; `pipe_read` is the read end of the input pipe. Null on failure.
 HANDLE ChildHandle(DWORD which, const ChildStream& stream, HANDLE pipe_read) {
@@ -94,10 +92,10 @@ HANDLE ChildHandle(DWORD which, const ChildStream& stream, HANDLE pipe_read) {
       source = GetStdHandle(which);
       break;
     case ChildStream::kNull:
-      return CreateFileA("NUL", input ? GENERIC_READ : GENERIC_WRITE,
+      return CreateFileW(L"NUL", input ? GENERIC_READ : GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     case ChildStream::kFile:
-      return CreateFileA(stream.path.c_str(), input ? GENERIC_READ : GENERIC_WRITE,
+      return CreateFileW(WideOf(stream.path).c_str(), input ? GENERIC_READ : GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                          input ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     case ChildStream::kStream:
@@ -112,7 +110,7 @@ HANDLE ChildHandle(DWORD which, const ChildStream& stream, HANDLE pipe_read) {
   }
   if (source == nullptr || source == INVALID_HANDLE_VALUE) {
     // Nothing to pass on (a program without a console): the child gets nothing there either.
-    return CreateFileA("NUL", input ? GENERIC_READ : GENERIC_WRITE,
+    return CreateFileW(L"NUL", input ? GENERIC_READ : GENERIC_WRITE,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
   }
   HANDLE copy = nullptr;
@@ -124,28 +122,30 @@ HANDLE ChildHandle(DWORD which, const ChildStream& stream, HANDLE pipe_read) {
 }
 
 // Our environment with `added` (NAME=VALUE entries) in place of the variables of those names,
-// as the block that CreateProcess takes.
-std::string EnvironmentBlock(const std::vector<std::string>& added) {
-  auto name_of = [](std::string_view entry) {
+// as the UTF-16 block that CreateProcessW takes.
+std::wstring EnvironmentBlock(const std::vector<std::string>& added) {
+  auto name_of = [](std::wstring_view entry) {
     // A name may begin with "=" (the current directory of a drive: "=C:=C:\\x").
-    return entry.substr(0, entry.find('=', 1));
+    return entry.substr(0, entry.find(L'=', 1));
   };
-  auto same_name = [&](std::string_view a, std::string_view b) {
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                          b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
+  auto same_name = [&](std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
   };
-  std::string block;
-  if (char* strings = GetEnvironmentStringsA()) {
-    for (const char* entry = strings; *entry; entry += std::strlen(entry) + 1) {
-      const std::string_view name = name_of(entry);
+  std::vector<std::wstring> wide_added;
+  for (const std::string& a : added) wide_added.push_back(WideOf(a));
+  std::wstring block;
+  if (wchar_t* strings = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = strings; *entry; entry += std::wcslen(entry) + 1) {
+      const std::wstring_view name = name_of(entry);
       bool replaced = false;
-      for (const std::string& a : added) replaced = replaced || same_name(name, name_of(a));
-      if (!replaced) block.append(entry).push_back('\0');
+      for (const std::wstring& a : wide_added) replaced = replaced || same_name(name, name_of(a));
+      if (!replaced) block.append(entry).push_back(L'\0');
     }
-    FreeEnvironmentStringsA(strings);
+    FreeEnvironmentStringsW(strings);
   }
-  for (const std::string& a : added) block.append(a).push_back('\0');
-  block.push_back('\0');
+  for (const std::wstring& a : wide_added) block.append(a).push_back(L'\0');
+  block.push_back(L'\0');
   return block;
 }
 
@@ -219,21 +219,24 @@ int PlatformChild::Start(ChildProcess& child, const ChildSpec& spec, const std::
   for (HANDLE h : streams) {
     if ((h == nullptr || h == INVALID_HANDLE_VALUE) && error == 0) error = LastErrno();
   }
-  std::string environment = spec.environment.empty() ? "" : EnvironmentBlock(spec.environment);
+  std::wstring environment = spec.environment.empty() ? L"" : EnvironmentBlock(spec.environment);
+  std::wstring wide_line = WideOf(command_line);
+  const std::wstring directory = WideOf(spec.directory);
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = streams[0];
   startup.hStdOutput = streams[1];
   startup.hStdError = streams[2];
   // A child of its own process group takes Ctrl-Break from Stop without this process getting it.
-  const DWORD flags = spec.default_interrupts ? CREATE_NEW_PROCESS_GROUP : 0;
+  const DWORD flags =
+      (spec.default_interrupts ? CREATE_NEW_PROCESS_GROUP : 0) | CREATE_UNICODE_ENVIRONMENT;
   PROCESS_INFORMATION info{};
   if (error == 0 &&
-      !CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
+      !CreateProcessW(WideOf(program).c_str(), wide_line.data(), nullptr, nullptr, TRUE, flags,
                       environment.empty() ? nullptr : environment.data(),
-                      spec.directory.empty() ? nullptr : spec.directory.c_str(), &startup, &info)) {
+                      directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
     error = LastErrno();
   }
   for (HANDLE h : streams) {
@@ -305,7 +308,7 @@ std::optional<std::string> FindProgram(std::string_view program) {
   std::string name(program);
   if (name.find_first_of("/\\:") != std::string::npos) return ProgramFile(name);
   // Where the system looks: the current folder first, then each folder of PATH.
-  std::string folders = ".;" + Environment("PATH");
+  std::string folders = ".;" + EnvironmentVariable("PATH");
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = folders.find(';', start);
@@ -327,7 +330,7 @@ namespace {
 // the line as the command as the user wrote it; the arguments follow it, each as one word.
 int RunThroughCmd(const std::string& command, const std::vector<std::string>& args, ChildSpec spec,
                   std::string_view input) {
-  std::string comspec = Environment("ComSpec");
+  std::string comspec = EnvironmentVariable("ComSpec");
   std::optional<std::string> cmd = FindProgram(comspec.empty() ? "cmd.exe" : comspec);
   if (!cmd) return -1;
   std::string line = command;
@@ -370,13 +373,14 @@ bool HasDocumentOpener() { return true; }
 int StartDocumentOpener(const std::string& path, bool, ChildProcess& opener) {
   // The shell hands the document to its program and returns: there is nothing to wait for (the
   // program may well be a browser that was already running).
-  SHELLEXECUTEINFOA info{};
+  const std::wstring file = WideOf(path);
+  SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-  info.lpVerb = "open";
-  info.lpFile = path.c_str();
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&info)) return LastErrno();
+  if (!ShellExecuteExW(&info)) return LastErrno();
   opener = ChildProcess();
   PlatformChild::Ended(opener, 0);
   return 0;

@@ -15,6 +15,10 @@ The rules:
   (*-fltk.cc) includes a POSIX-only header or calls a POSIX-only function; likewise Windows
   headers and calls belong in the Windows files (*-win32.cc, *-win32.h) only, and in
   datasource/odbc_calls.h, whose ODBC headers need windows.h before them there.
+- Paths reach the system only through src/platform (files.h), which takes them as UTF-8 on
+  every system: no other file of src/ but the Linux-only ones (*-posix.cc, *-fltk.cc) uses
+  std::filesystem, file streams, std::fopen, std::rename or std::remove, which on Windows read a
+  narrow path in the system's code page.
 """
 
 import os
@@ -57,6 +61,13 @@ POSIX_CALLS = re.compile(
     r"sigaction|sigprocmask|getpid|getppid|getuid|geteuid|chdir|getcwd|mkstemps?|mkdtemp|"
     r"fmemopen|popen|pclose|setenv|unsetenv|setrlimit|getrlimit|gmtime_r|localtime_r|realpath|"
     r"lstat|unlink|access|fsync|ftruncate)\s*\(")
+NARROW_PATH_HEADERS = re.compile(r"^(filesystem|fstream)$")
+NARROW_PATH_CALLS = re.compile(
+    r"(?<![\w.>])(std::filesystem|std::[io]?fstream|std::fopen|fopen|std::rename|"
+    r"std::remove)\b(?!\.h)")
+# Files of src/ outside the platform that may keep a narrow path: desktop/file_choice.cc serves
+# only the FLTK chooser (Linux).
+NARROW_PATH_EXCEPTIONS = {"src/frontend/desktop/file_choice.cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCE_SUFFIXES = (".cc", ".h")
 
@@ -105,12 +116,17 @@ def check_file(path, root):
     is_test = name.endswith("_test.cc")
     layer = layer_of(path, root)
     tests_dir = os.path.join(root, "tests")
+    narrow_paths_allowed = (layer in (None, "platform") or posix_file or is_test or
+                            relative in NARROW_PATH_EXCEPTIONS)
 
     for match in INCLUDE.finditer(text):
         line = text.count("\n", 0, match.start()) + 1
         where = f"{relative}:{line}"
         kind, include = match.group(1), match.group(2)
         if kind == "<":
+            if NARROW_PATH_HEADERS.match(include) and not narrow_paths_allowed:
+                findings.append(f"{where}: <{include}> outside src/platform: paths go through "
+                                "platform/files.h")
             if POSIX_HEADERS.match(include) and not posix_file:
                 findings.append(f"{where}: POSIX header <{include}> outside a *-posix.cc file")
             if (WINDOWS_HEADERS.match(include) and not windows_file and
@@ -139,6 +155,11 @@ def check_file(path, root):
             line = code.count("\n", 0, match.start()) + 1
             findings.append(f"{relative}:{line}: Windows call {match.group(1)}() outside a "
                             "*-win32.cc file")
+    if not narrow_paths_allowed:
+        for match in NARROW_PATH_CALLS.finditer(code):
+            line = code.count("\n", 0, match.start()) + 1
+            findings.append(f"{relative}:{line}: {match.group(1)} outside src/platform: paths go "
+                            "through platform/files.h")
     return findings
 
 
@@ -172,6 +193,10 @@ def self_test():
         "src/datasource/odbc_calls.h": "#include <windows.h>\n#include <sql.h>\n",
         "src/datasource/odbc.cc": "#include <windows.h>\n",
         "src/frontend/desktop/box.cc": "void f() { ::MessageBoxA(0, 0, 0, 0); }\n",
+        "src/app/save.cc": "#include <fstream>\nvoid f() { std::ofstream out(\"x\"); }\n",
+        "src/extract/file.cc": "void f() { std::filesystem::exists(p); std::fopen(\"x\", \"r\"); }\n",
+        "src/platform/files.cc": "#include <filesystem>\nvoid f() { std::fopen(\"x\", \"r\"); }\n",
+        "src/frontend/desktop/chooser-fltk.cc": "#include <filesystem>\n",
     }
     expected = [
         "src/namesfile/reader.cc:1: namesfile includes \"datasource/odbc.h\" of datasource",
@@ -183,6 +208,10 @@ def self_test():
         "tests/support.cc:2: POSIX call kill()",
         "src/datasource/odbc.cc:1: Windows header <windows.h>",
         "src/frontend/desktop/box.cc:1: Windows call MessageBoxA()",
+        "src/app/save.cc:1: <fstream> outside src/platform",
+        "src/app/save.cc:2: std::ofstream outside src/platform",
+        "src/extract/file.cc:1: std::filesystem outside src/platform",
+        "src/extract/file.cc:1: std::fopen outside src/platform",
     ]
     with tempfile.TemporaryDirectory() as root:
         for name, text in files.items():

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine, on one private X server (Xvfb): the portable unit tests, the
 # bundled example imported unattended by brackwen.exe (its data file compared with the Linux
-# build's), and brackwen-gui.exe's window checked by the colours of its pixels, with its message
-# boxes and dialogs answered by real key presses (xdotool).
+# build's), brackwen-gui.exe's window checked by the colours of its pixels, with its message
+# boxes and dialogs answered by real key presses (xdotool), names files in folders of any
+# characters and length, the programs' resources, and the installer.
 # Usage: run.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [CASE...]
 #   WINDOWS_BUILD_DIR: made by scripts/build-windows.sh DIR --tests
 #   LINUX_BUILD_DIR: the Linux build whose brackwen writes the example's data file to compare
@@ -245,7 +246,214 @@ case_data_source() {
   expect_equal "$(cat "$work/data/items.data")" '2.25,blue.' "the data file"
 }
 
-ALL_CASES=(unit example main_window message_box column_list close_cancels data_source)
+# --- Paths of any characters and length, the programs' resources, and the installer ---------
+
+# The bundled example in folder $1 (made afresh): shop.names under the name $2, and its
+# database shop.db.
+example_in() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  cp "$SOURCE/examples/shop.names" "$1/$2"
+  sqlite3 "$1/shop.db" <"$SOURCE/examples/shop.sql"
+}
+
+# The example's data file as the Linux build writes it, as $work/linux/shop.data.
+linux_example_data() {
+  example_in "$work/linux" shop.names
+  (cd "$work/linux" && "$LINUX_BUILD/brackwen" --batch --sqlite shop.db \
+    --join customers.customer_id=orders.customer_id shop.names) >/dev/null 2>&1 ||
+    fail "the Linux import failed"
+}
+
+# Imports names file $2 (a name) in folder $1 unattended with brackwen.exe started in folder $3
+# (default: $1) and given the file's path from there, then with brackwen-gui.exe --batch given
+# the file's whole Windows path; each data file the same, byte for byte, as the Linux build's.
+import_both_ways() {
+  local dir=$1 names=$2 start=${3:-$1} out
+  local data="$dir/${names%.*}.data"
+  wine_odbc_config "$dir/shop.db"
+  out=$(cd "$start" && timeout "$WINE_TIMEOUT" wine "$BUILD/brackwen.exe" --batch \
+    --connect "$(sqlite_connection "$dir/shop.db")" \
+    --join customers.customer_id=orders.customer_id \
+    "$(realpath --relative-to="$start" "$dir/$names")" 2>&1) ||
+    fail "brackwen.exe in $start: $out"
+  grep -q "records/cases written to ${names%.*}.data" <<<"$out" || fail "no Finished!: $out"
+  cmp "$work/linux/shop.data" "$data" || fail "brackwen.exe: the data files differ ($dir)"
+  rm -f "$data"
+  # Wine's drive Z: is the root of the Unix files (winepath cuts a path at 260 characters).
+  local windows_path="Z:${dir//\//\\}\\$names"
+  start_wine_gui "$work" --batch --connect "$(sqlite_connection "$dir/shop.db")" \
+    --join customers.customer_id=orders.customer_id "$windows_path"
+  wait_exit
+  expect_equal "$status" 0 "exit status of brackwen-gui.exe in $dir"
+  cmp "$work/linux/shop.data" "$data" || fail "brackwen-gui.exe: the data files differ ($dir)"
+}
+
+# Names files in folders and under names of other characters than ASCII, as European and Asian
+# users keep them; a names file whose extension is in capitals is one too, as Windows compares
+# names.
+case_unicode_paths() {
+  export LC_ALL=C.UTF-8  # Wine reads the Unix names of files and arguments in this encoding
+  linux_example_data
+  example_in "$work/Données client" "café shop.names"
+  import_both_ways "$work/Données client" "café shop.names"
+  example_in "$work/顧客データ" "店舗.names"
+  import_both_ways "$work/顧客データ" "店舗.names"
+  example_in "$work/upper" "SHOP.NAMES"
+  import_both_ways "$work/upper" "SHOP.NAMES"
+}
+
+# brackwen.exe at a console (Wine makes one of a terminal): the names files of the folder listed
+# by their names, and a name typed with an accent taken as typed.
+case_console() {
+  export LC_ALL=C.UTF-8
+  local dir="$work/Données client"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  printf 'class.\nweight: continuous.\nclass: red, blue.\n' >"$dir/café.names"
+  (cd "$dir" && timeout "$WINE_TIMEOUT" python3 - "$BUILD/brackwen.exe" <<'PY') >"$work/console" 2>&1 ||
+import os, pty, select, sys, time, tty
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("wine", ["wine", sys.argv[1], "--check"])
+tty.setraw(fd)  # Return is a carriage return, as a console's Enter, not a line feed
+seen = b""
+def read_until(text, seconds):  # None: until the program has ended
+    global seen
+    end = time.time() + seconds
+    while (text is None or text not in seen) and time.time() < end:
+        if select.select([fd], [], [], 0.2)[0]:
+            try:
+                seen += os.read(fd, 4096)
+                continue
+            except OSError:
+                pass
+        if text is None and os.waitpid(pid, os.WNOHANG)[0] == pid:
+            return True
+    return False
+read_until(b"for help):", 60)
+os.write(fd, "café.names\r".encode())
+if not read_until(None, 60):
+    os.kill(pid, 9)
+    sys.exit("the program did not end")
+sys.stdout.write(seen.decode("utf-8", "replace"))
+PY
+    fail "the console session failed: $(cat "$work/console")"
+  local shown
+  shown=$(sed -e 's/\x1b\[[0-9;?]*[a-zA-Z]//g' -e 's/\x1b[78]//g' "$work/console" | tr -d '\r')
+  grep -q '^  1  café\.names$' <<<"$shown" || fail "the names file is not listed by its name: $shown"
+  grep -q '^2 class: red, blue$' <<<"$shown" || fail "the typed name was not taken: $shown"
+}
+
+# A names file deeper than the 260 characters of Windows's old limit. (Wine cannot start a
+# program in such a folder: brackwen.exe starts above it and moves there itself.)
+case_long_path() {
+  linux_example_data
+  local dir="$work" part i
+  part=$(printf '%*s' 100 '' | tr ' ' x)
+  for i in 1 2 3; do dir="$dir/$part$i"; done
+  [ "${#dir}" -gt 300 ] || fail "the folder's path is only ${#dir} characters long"
+  example_in "$dir" shop.names
+  import_both_ways "$dir" shop.names "$work"
+}
+
+# Both programs carry their version resource and their manifest: DPI awareness per monitor,
+# common controls 6, long paths.
+case_resources() {
+  local program
+  for program in brackwen brackwen-gui; do
+    local file="$BUILD/$program.exe"
+    grep -aq 'PerMonitorV2' "$file" || fail "$program.exe: no per-monitor DPI awareness"
+    grep -aq 'Microsoft.Windows.Common-Controls' "$file" || fail "$program.exe: no common controls"
+    grep -aq '<longPathAware[^>]*>true' "$file" || fail "$program.exe: not long path aware"
+    # The version resource's texts are UTF-16: the file's own name after OriginalFilename.
+    local hex pattern
+    hex=$(od -An -tx1 -v "$file" | tr -d ' \n')
+    pattern=$(printf 'OriginalFilename' | iconv -t UTF-16LE | od -An -tx1 | tr -d ' \n')
+    pattern="$pattern(00)+$(printf '%s.exe' "$program" | iconv -t UTF-16LE | od -An -tx1 | tr -d ' \n')"
+    grep -Eq "$pattern" <<<"$hex" || fail "$program.exe: no version resource naming it"
+  done
+}
+
+# Runs `wine reg query KEY [/v NAME | /ve]` and prints the value's data alone.
+reg_value() {
+  timeout "$WINE_TIMEOUT" wine reg query "$@" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *[^ ]* *REG_[A-Z_]* *//p' | head -n 1
+}
+
+# The installer, silently: the programs and documents in Program Files, the Start menu entry,
+# the uninstaller in Apps & features and the association of names files, whose command starts
+# brackwen-gui.exe on a names file in "Données client" as a double click does: the data source
+# chosen in its dialog, the data file the Linux build's. Then the silent uninstall takes all of
+# it away again, and leaves the user's files.
+case_installer() {
+  export LC_ALL=C.UTF-8
+  local setup
+  setup=$(ls "$BUILD"/brackwen-*-win64-setup.exe 2>/dev/null | head -n 1)
+  [ -n "$setup" ] || fail "no installer in $BUILD: scripts/build-windows.sh DIR --tests"
+  timeout "$WINE_TIMEOUT" wine "$setup" /S || fail "the installer ended with status $?"
+  timeout "$WINE_TIMEOUT" wineserver -w
+  local program_files
+  program_files=$(winepath -u 'C:\Program Files\Brackwen')
+  local file
+  for file in brackwen.exe brackwen-gui.exe Brackwen.html README.txt Uninstall.exe; do
+    [ -f "$program_files/$file" ] || fail "not installed: $file"
+  done
+  cmp "$BUILD/brackwen.exe" "$program_files/brackwen.exe" || fail "brackwen.exe differs"
+  [ -f "$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')/Brackwen.lnk" ] ||
+    fail "no Start menu entry"
+  local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brackwen'
+  expect_equal "$(reg_value "$key" /v DisplayName)" "Brackwen 1.01a" "the name in Apps & features"
+  expect_equal "$(reg_value "$key" /v UninstallString)" \
+    '"C:\Program Files\Brackwen\Uninstall.exe"' "the uninstaller's command"
+  expect_equal "$(reg_value 'HKLM\Software\Classes\.names' /ve)" Brackwen.NamesFile \
+    "the class of .names"
+  local command
+  command=$(reg_value 'HKLM\Software\Classes\Brackwen.NamesFile\shell\open\command' /ve)
+  expect_equal "$command" '"C:\Program Files\Brackwen\brackwen-gui.exe" "%1"' \
+    "the command that opens a names file"
+
+  # A double click: the shell runs that command on the names file, whose attributes are all
+  # columns of one table; the data source is chosen in the window's dialog.
+  local dir="$work/Données client"
+  rm -rf "$dir" "$work/linux"
+  mkdir -p "$dir" "$work/linux"
+  sqlite3 "$dir/items.db" \
+    "CREATE TABLE items (item_id INTEGER PRIMARY KEY, colour TEXT, weight REAL);
+     INSERT INTO items VALUES (1, 'red', 1.5), (2, 'blue', 2.25), (3, 'red', 0.5);"
+  printf 'colour.\nweight: continuous.\ncolour: red, blue.\n' >"$dir/café shop.names"
+  cp "$dir/items.db" "$dir/café shop.names" "$work/linux/"
+  (cd "$work/linux" && "$LINUX_BUILD/brackwen" --batch --sqlite items.db "café shop.names") \
+    >/dev/null 2>&1 || fail "the Linux import failed"
+  wine_odbc_config "$dir/items.db"
+  (cd "$work" && exec timeout "$WINE_TIMEOUT" wine start /wait /unix "$dir/café shop.names") \
+    >"$work/out" 2>"$work/err" &
+  gui_pid=$!
+  keys 'Select Data Source' Down Return --closes
+  keys 'SQL Statement' n --closes
+  keys 'Finished!' Return --closes
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import started by the association"
+  cmp "$work/linux/café shop.data" "$dir/café shop.data" || fail "the data files differ"
+
+  touch "$program_files/mine.txt"  # a file of the user's, which the uninstaller leaves
+  timeout "$WINE_TIMEOUT" wine "$program_files/Uninstall.exe" /S || fail "the uninstaller failed"
+  timeout "$WINE_TIMEOUT" wineserver -w
+  for file in brackwen.exe brackwen-gui.exe Brackwen.html README.txt Uninstall.exe; do
+    [ ! -e "$program_files/$file" ] || fail "not uninstalled: $file"
+  done
+  [ -f "$program_files/mine.txt" ] || fail "the uninstaller removed a file of the user's"
+  rm -rf "$program_files"
+  [ ! -e "$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')/Brackwen.lnk" ] ||
+    fail "the Start menu entry is left"
+  timeout "$WINE_TIMEOUT" wine reg query "$key" >/dev/null 2>&1 && fail "Apps & features still lists it"
+  timeout "$WINE_TIMEOUT" wine reg query 'HKLM\Software\Classes\Brackwen.NamesFile' >/dev/null 2>&1 &&
+    fail "the class of names files is left"
+  expect_equal "$(reg_value 'HKLM\Software\Classes\.names' /ve)" "" "the class of .names"
+}
+
+ALL_CASES=(unit example main_window message_box column_list close_cancels data_source
+  unicode_paths console long_path resources installer)
 CASES=("$@")
 ((${#CASES[@]})) || CASES=("${ALL_CASES[@]}")
 

@@ -60,8 +60,9 @@ struct ListReply {
 ListReply ParseListReply(std::string_view line);
 
 // Whether a file name matches a pattern of the file dialog ("*.names", "*"): "*" stands for
-// any run of characters, "?" for one.
-bool MatchesPattern(std::string_view name, std::string_view pattern);
+// any run of characters, "?" for one. With `ignore_case`, as a system whose file names ignore
+// case compares them (FileNamesIgnoreCase), ASCII capitals and small letters are alike.
+bool MatchesPattern(std::string_view name, std::string_view pattern, bool ignore_case = false);
 
 // The text read back from the editor's file. Most editors end the last line with a line feed;
 // one that the original text did not have is taken off again.

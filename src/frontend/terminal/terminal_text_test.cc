@@ -107,14 +107,23 @@ TEST(TerminalText, FilePatterns) {
     const char* name;
     const char* pattern;
     bool matches;
+    bool ignoring_case;  // the answer where file names ignore case
   } patterns[] = {
-      {"iris.names", "*.names", true}, {"iris.names.bak", "*.names", false},
-      {".names", "*.names", true},     {"iris.NAMES", "*.names", false},
-      {"anything", "*", true},         {"a.db", "?.db", true},
-      {"ab.db", "?.db", false},        {"x.names.names", "*.names", true},
+      {"iris.names", "*.names", true, true},
+      {"iris.names.bak", "*.names", false, false},
+      {".names", "*.names", true, true},
+      {"iris.NAMES", "*.names", false, true},
+      {"SHOP.Names", "*.names", false, true},
+      {"iris.n\xc3\xa1mes", "*.n\xc3\x81mes", false, false},  // only ASCII letters fold
+      {"anything", "*", true, true},
+      {"a.db", "?.db", true, true},
+      {"ab.db", "?.db", false, false},
+      {"x.names.names", "*.names", true, true},
   };
   for (const auto& p : patterns) {
     EXPECT_EQ(MatchesPattern(p.name, p.pattern), p.matches) << p.name << " " << p.pattern;
+    EXPECT_EQ(MatchesPattern(p.name, p.pattern, true), p.ignoring_case)
+        << p.name << " " << p.pattern << " ignoring case";
   }
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "app/help_command.h"
 #include "diag/interrupt.h"
@@ -19,25 +17,15 @@
 namespace brackwen {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* SGR_RESET = "\033[0m";
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 bool IsRegularFile(const std::string& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
+  int error = 0;
+  return KindOf(path, error) == FileKind::kFile;
 }
 
-std::string AbsolutePath(const std::string& path) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
-}
+// The path of a chosen file as the rest of the run takes it: absolute, and tidy to show.
+std::string ChosenPath(const std::string& path) { return NormalPath(AbsolutePath(path)); }
 
 const char* CaptionColour(Icon icon) {
   switch (icon) {
@@ -56,11 +44,11 @@ TerminalSettings TerminalSettingsFromEnvironment(std::FILE* out, std::string hel
   TerminalSettings settings;
   settings.help_path = std::move(help_path);
   settings.screen = TakesScreenControl(out);
-  settings.color = settings.screen && Environment("NO_COLOR").empty();
-  settings.editor = Environment("VISUAL");
-  if (settings.editor.empty()) settings.editor = Environment("EDITOR");
+  settings.color = settings.screen && EnvironmentVariable("NO_COLOR").empty();
+  settings.editor = EnvironmentVariable("VISUAL");
+  if (settings.editor.empty()) settings.editor = EnvironmentVariable("EDITOR");
   if (settings.editor.empty()) settings.editor = DefaultEditorCommand();
-  settings.pager = Environment("PAGER");
+  settings.pager = EnvironmentVariable("PAGER");
   if (settings.pager.empty()) settings.pager = DefaultPagerCommand();
   settings.opener = HasDocumentOpener();
   return settings;
@@ -82,10 +70,7 @@ TerminalUi::~TerminalUi() {
   }
 }
 
-void TerminalUi::Write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
-}
+void TerminalUi::Write(std::string_view text) { WriteText(out_, text); }
 
 std::string TerminalUi::RegionSequence() const {
   return "\033[" + std::to_string(WINDOW_ROWS + 1) + ";" + std::to_string(size_.rows) + "r";
@@ -207,8 +192,9 @@ std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt) {
       Write("\n");
       CheckInterrupt(*this);
     }
-    c = std::fgetc(in_);
-    if (c == EOF && std::ferror(in_) && errno == EINTR) {
+    errno = 0;
+    c = in_is_terminal_ ? ReadTerminalByte(in_) : std::fgetc(in_);
+    if (c == EOF && errno == EINTR) {
       // A signal broke off the read: an interrupt ends the run, anything else reads on.
       std::clearerr(in_);
       if (InterruptRequested()) {
@@ -379,8 +365,7 @@ std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::str
       break;
     }
   }
-  std::error_code error;
-  fs::remove(*path, error);
+  RemoveFile(*path);
   return result;
 }
 
@@ -390,11 +375,14 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
                                                   std::string_view default_extension) {
   SetUpScreen();
   std::string folder = CurrentDirectory();
-  std::error_code error;
+  std::vector<std::string> names;
+  ListFolder(folder, names);
   std::vector<std::string> files;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (MatchesPattern(name, pattern) && IsRegularFile(it->path().string())) files.push_back(name);
+  for (std::string& name : names) {
+    if (MatchesPattern(name, pattern, FileNamesIgnoreCase()) &&
+        IsRegularFile(JoinPath(folder, name))) {
+      files.push_back(std::move(name));
+    }
   }
   std::sort(files.begin(), files.end());
   std::vector<std::size_t> every(files.size());
@@ -433,7 +421,7 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
         if (IsRegularFile(with) || !IsRegularFile(path)) path = with;
       }
     }
-    if (IsRegularFile(path)) return AbsolutePath(path);
+    if (IsRegularFile(path)) return ChosenPath(path);
     Tell(Subject{}, "Open", path + "\nFile not found.\nCheck the file name and try again.",
          Icon::kWarning);
   }
@@ -478,13 +466,13 @@ std::optional<DataSourceChoice> TerminalUi::ChooseDataSource(
                               .text = std::string(typed)};
     }
     std::string path = ExpandHome(typed);
-    std::string from_start = (fs::path(start_directory_) / path).string();
-    if (!IsRegularFile(path) && fs::path(path).is_relative() && !start_directory_.empty() &&
+    std::string from_start = JoinPath(start_directory_, path);
+    if (!IsRegularFile(path) && IsRelativePath(path) && !start_directory_.empty() &&
         IsRegularFile(from_start)) {
       path = from_start;
     }
     if (IsRegularFile(path)) {
-      return DataSourceChoice{.kind = DataSourceChoice::kSqliteFile, .text = AbsolutePath(path)};
+      return DataSourceChoice{.kind = DataSourceChoice::kSqliteFile, .text = ChosenPath(path)};
     }
     Tell(Subject{}, "Select Data Source",
          path + "\nNo such file, and no data source of that number or connection string.",

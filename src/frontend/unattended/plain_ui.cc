@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/console.h"
 #include "ui/steps.h"
 
 namespace brackwen {
@@ -17,8 +18,7 @@ void PlainUi::Tell(const Subject&, std::string_view caption, std::string_view te
   out += '\n';
   out += text;
   if (out.back() != '\n') out += '\n';
-  std::fwrite(out.data(), 1, out.size(), out_);
-  std::fflush(out_);
+  WriteText(out_, out);
 }
 
 Choice PlainUi::ChooseItem(const Subject&, std::string_view, const std::vector<std::string>&) {
@@ -43,12 +43,14 @@ std::optional<std::string> PlainUi::AskPassword(const Subject&, std::string_view
 bool PlainUi::OpenDocument(const std::string&) { return false; }
 
 void PlainUi::ShowProgress(int step, long records, bool) {
+  std::string out;
   for (int s = shown_step_ + 1; s <= step && s < STEP_COUNT; ++s) {
-    std::fprintf(out_, "%s\n", StepTexts[s]);
+    out += StepTexts[s];
+    out += '\n';
   }
-  if (step >= STEP_COUNT && shown_step_ < STEP_COUNT) std::fprintf(out_, "%ld records\n", records);
+  if (step >= STEP_COUNT && shown_step_ < STEP_COUNT) out += std::to_string(records) + " records\n";
   if (step > shown_step_) shown_step_ = step;
-  std::fflush(out_);
+  WriteText(out_, out);
 }
 
 void PlainUi::Close() {}
