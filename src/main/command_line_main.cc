@@ -34,10 +34,8 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   if (options->help) {
     // The document that the Help command opens, for a user or a script to find.
     const std::string help = HelpDocumentPath(ProgramDirectoryOf(ExecutablePath(invoked.c_str())));
-    WriteText(stdout, UsageText(program) + "
-Help document: " + help +
-                          (IsReadableFile(help) ? "" : " (missing)") + "
-");
+    WriteText(stdout, UsageText(program) + "\nHelp document: " + help +
+                          (IsReadableFile(help) ? "" : " (missing)") + "\n");
     return 0;
   }
   if (options->version) {
