@@ -178,6 +178,41 @@ TEST_P(ImportTest, DraftThenPreviewThenImport) {
   EXPECT_EQ(SortedLines(Read("drafted.data")).size(), 4u);
 }
 
+// Dates and times as each driver delivers them: a date loses only a time of day after it, a
+// time only a date before it; any other value is reported and written whole.
+TEST_P(ImportTest, DatesAndTimesLoseOnlyWhatTheirTypeDrops) {
+  // MariaDB gives a TIMESTAMP column defaults of its own; DATETIME is the plain kind there.
+  const std::string stamp = Driver() == "mariadb" ? "DATETIME" : "TIMESTAMP";
+  ASSERT_TRUE(Execute({
+      "CREATE TABLE moments (id INTEGER, d DATE, t TIME, tf " + stamp + "(3), ts " + stamp +
+          ", txt VARCHAR(30))",
+      "INSERT INTO moments VALUES (1, '2024-01-02', '10:01:02', '2024-01-02 03:04:05.125', "
+      "'2024-01-02 03:04:05', '2023-01-0299'), (2, NULL, NULL, NULL, NULL, '2023-01-02,'),"
+      " (3, NULL, NULL, NULL, NULL, 'abcdefghij 12:30:00')",
+  }));
+  Write("moments.names",
+        "day.\nday: date.\nclock: time.\non: date.\nat: timestamp.\nstamp: timestamp.\n"
+        "text: date.\ntext time: time.\n");
+  ProcessResult r = Import({"--sql", "-", Path("moments.names")},
+                           "SELECT d, t, tf, tf, ts, txt, txt FROM moments ORDER BY id");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("moments.data"),
+            "2024-01-02,10:01:02,2024-01-02,2024-01-02 03\\:04\\:05\\.125,2024-01-02 03:04:05,"
+            "2023-01-0299,2023-01-0299.\n"
+            "?,?,?,?,?,2023-01-02\\,,2023-01-02\\,.\n"
+            "?,?,?,?,?,abcdefghij 12\\:30\\:00,abcdefghij 12\\:30\\:00.\n");
+  for (const char* error : {
+           "Record 1:\nbad timestamp `2024-01-02 03:04:05.125' for attribute `at'\n",
+           "Record 1:\nbad date `2023-01-0299' for attribute `text'\n",
+           "Record 1:\nbad time `2023-01-0299' for attribute `text time'\n",
+           "Record 2:\nbad date `2023-01-02,' for attribute `text'\n",
+           "Record 3:\nbad date `abcdefghij 12:30:00' for attribute `text'\n",
+           "Record 3:\nbad time `abcdefghij 12:30:00' for attribute `text time'\n",
+       }) {
+    EXPECT_NE(r.err.find(error), std::string::npos) << error << " in\n" << r.err;
+  }
+}
+
 BRACKWEN_ALL_DATABASES(ImportTest);
 
 }  // namespace

@@ -56,16 +56,32 @@ TEST(DraftType, FromSqlTypeAndValues) {
        {"2008-05-29 14:05:00"},
        "timestamp",
        "SQL type TIMESTAMP"},
+      // A type that the values do not bear out leaves the choice to the values; a timestamp
+      // with fractions of a second is never cut to its date.
       {ColumnKind::kTimestamp,
        "TIMESTAMP",
        {"2008-05-29 14:05:00.25", "2008-05-30 01:00:00"},
-       "date",
-       "SQL type TIMESTAMP, not every value YYYY-MM-DD HH:MM:SS: the date alone"},
-      // A type that the values do not bear out leaves the choice to the values.
+       "2008-05-29 14\\:05\\:00.25, 2008-05-30 01\\:00\\:00",
+       "2 distinct values in 2 rows (SQL type TIMESTAMP, not every value YYYY-MM-DD HH:MM:SS)"},
+      {ColumnKind::kTimestamp, "TIMESTAMP", Numbered("2008-05-29 14:05:00.", 21), "ignore",
+       "more than 20 distinct values in 21 rows (SQL type TIMESTAMP, not every value "
+       "YYYY-MM-DD HH:MM:SS)"},
       {ColumnKind::kDate,
        "DATE",
        {"2023-13-01", "soon"},
        "2023-13-01, soon",
+       "2 distinct values in 2 rows (SQL type DATE, not every value a date)"},
+      {ColumnKind::kNumber,
+       "INTEGER",
+       {"7", "nan"},
+       "7, nan",
+       "2 distinct values in 2 rows (SQL type INTEGER, not every value a number)"},
+      // A date attribute takes a date and a time of day, a time attribute a time after a date.
+      {ColumnKind::kDate, "DATE", {"2008-05-29 14:05:00.25+01"}, "date", "SQL type DATE"},
+      {ColumnKind::kText,
+       "VARCHAR",
+       {"2008-05-29", "2008-05-2999"},
+       "2008-05-29, 2008-05-2999",
        "2 distinct values in 2 rows"},
       // Few whole numbers are a list, in the order of their values.
       {ColumnKind::kNumber,

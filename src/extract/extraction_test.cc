@@ -141,17 +141,17 @@ TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
 
   Extract("SELECT c, colour, d2, dt, tm, ts FROM shop ORDER BY id");
 
-  // A value that failed its check is escaped, so that "1,5" stays one field.
+  // A value that failed its check is written whole and escaped, so that "1,5" stays one field.
   EXPECT_EQ(DataFile(),
             "1\\,5,Red,a,2008-05-29,?,?.\n"
-            "?,?,b,2008-02-30,24\\:00\\:00,?.\n"
+            "?,?,b,2008-02-30 10\\:00\\:00,1899-12-30 24\\:00\\:00,?.\n"
             "?,?,c,?,?,2008-05-29 14\\:05\\:00\\.000.\n"
             "?,blue,c,?,?,?.\n");
   EXPECT_EQ(Errors(), (std::vector<std::string>{
                           "Error: Record 1:\nbad value of `1,5' for attribute `c'\n",
                           "Error: Record 1:\nbad value of `Red' for attribute `colour'\n",
-                          "Error: Record 2:\nbad date `2008-02-30' for attribute `dt'\n",
-                          "Error: Record 2:\nbad time `24:00:00' for attribute `tm'\n",
+                          "Error: Record 2:\nbad date `2008-02-30 10:00:00' for attribute `dt'\n",
+                          "Error: Record 2:\nbad time `1899-12-30 24:00:00' for attribute `tm'\n",
                           "Error: Record 3:\ntoo many values for attribute `d2' (max 2)\n",
                           "Error: Record 3:\nbad timestamp `2008-05-29 14:05:00.000' for "
                           "attribute `ts'\n",
