@@ -21,11 +21,13 @@ TEST(ReportError, PrefixFollowsTheStep) {
   EXPECT_EQ(FormatError(run, 9, "n", "2"),
             "Record 7:\ntoo many values for attribute `n' (max 2)\n");
   run.CurrentStep = 4;
-  EXPECT_EQ(FormatError(run, 22, "", ""), "Line 7 of `iris.names':\n");
+  EXPECT_EQ(FormatError(run, 22, "t", ""),
+            "Line 7 of `iris.names':\ntarget attribute `t' cannot be computed (:=): it needs a "
+            "type\n");
   EXPECT_EQ(FormatError(run, 0, "", ""), "cannot open file iris.names\n");
   EXPECT_EQ(FormatError(run, 8, "", ""), "unable to allocate sufficient memory\n");
   EXPECT_EQ(FormatError(run, 30, "", ""), "");
-  EXPECT_EQ(FormatError(run, 6, "x", "y"), "Line 7 of `iris.names':\n");
+  EXPECT_EQ(FormatError(run, 7, "x", "y"), "Line 7 of `iris.names':\n");
 }
 
 TEST(ReportError, NamesAndValuesShowTheirControlCharacters) {

@@ -163,6 +163,21 @@ DraftedType DraftType(ColumnKind kind, std::string_view sql_type, const ColumnPr
   return Typed(DraftedType::kIgnore, Distinct(count->distinct, p.rows) + why_not);
 }
 
+DraftedType TargetType(const DraftedType& type, const ColumnProfile& p,
+                       const std::optional<DistinctCount>& count) {
+  if (type.kind != DraftedType::kIgnore && type.kind != DraftedType::kLabel) return type;
+  DraftedType target =
+      Typed(DraftedType::kDiscrete, type.why + "; a target is never " +
+                                        (type.kind == DraftedType::kLabel ? "label" : "ignore") +
+                                        ": set N to the number of its classes");
+  // At most as many classes as distinct values, as far as they are known.
+  std::size_t classes = count               ? static_cast<std::size_t>(count->distinct)
+                        : p.many_distinct() ? static_cast<std::size_t>(p.known)
+                                            : p.distinct.size();
+  target.discrete_limit = std::max<std::size_t>(classes, 2);
+  return target;
+}
+
 std::string TypeText(const DraftedType& type) {
   switch (type.kind) {
     case DraftedType::kContinuous:

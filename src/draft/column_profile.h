@@ -89,6 +89,13 @@ struct DraftedType {
 DraftedType DraftType(ColumnKind kind, std::string_view sql_type, const ColumnProfile& profile,
                       const std::optional<DistinctCount>& count = std::nullopt);
 
+// The type of the target attribute, drafted as `type` for a column whose values gave `profile`
+// (`count` when the database was asked): `type` itself, except where that is label or ignore,
+// which no target can be. Then "discrete N", N the number of distinct values (at most the known
+// values where they were not counted), at least 2; the comment asks for the number of classes.
+DraftedType TargetType(const DraftedType& type, const ColumnProfile& profile,
+                       const std::optional<DistinctCount>& count = std::nullopt);
+
 // The text of `type` in the names file, before its closing period, each list value written as
 // NamesFileWord does.
 std::string TypeText(const DraftedType& type);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,37 @@ TEST(DraftType, FromSqlTypeAndValues) {
                               (c.values[0] ? "`" + std::string(c.values[0]) + "'" : "NULL");
     EXPECT_EQ(TypeText(type), c.type) << input;
     EXPECT_EQ(type.why, c.why) << input;
+  }
+}
+
+TEST(DraftType, TargetIsNeverLabelOrIgnore) {
+  const struct {
+    std::vector<const char*> values;
+    std::optional<DistinctCount> count;
+    const char* type;
+    const char* why;
+  } kCases[] = {
+      {{NUL, NUL},
+       std::nullopt,
+       "discrete 2",
+       "no value in 2 rows; a target is never ignore: set N to the number of its classes"},
+      {{"x", "x"},
+       std::nullopt,
+       "discrete 2",
+       "the same value in 2 rows; a target is never ignore: set N to the number of its classes"},
+      {Numbered("k", 30), DistinctCount{.values = 30, .distinct = 30}, "discrete 30",
+       "all 30 values different; a target is never label: set N to the number of its classes"},
+      {Numbered("k", 30), std::nullopt, "discrete 30",
+       "more than 20 distinct values in 30 rows; a target is never ignore: set N to the number "
+       "of its classes"},
+      {{"a", "b"}, std::nullopt, "a, b", "2 distinct values in 2 rows"},
+  };
+  for (const auto& c : kCases) {
+    const ColumnProfile profile = ProfileOf(c.values);
+    const DraftedType type =
+        TargetType(DraftType(ColumnKind::kText, "VARCHAR", profile, c.count), profile, c.count);
+    EXPECT_EQ(TypeText(type), c.type) << c.why;
+    EXPECT_EQ(type.why, c.why);
   }
 }
 

@@ -413,12 +413,14 @@ Draft DraftNames(RunState& run, OdbcHandles& odbc, const Catalog* catalog,
     for (std::size_t i = passes[p].first; i < end; ++i) {
       Column& c = columns[i];
       const ColumnDescription& d = c.attribute.description;
+      std::optional<DistinctCount> count;
       c.attribute.type = DraftType(d.kind, SqlTypeName(d.sql_type), c.profile);
       if (c.attribute.type.needs_count && !passes[p].from.empty() && !c.count_name.empty()) {
         CheckInterrupt(run.ui);
-        c.attribute.type = DraftType(d.kind, SqlTypeName(d.sql_type), c.profile,
-                                     CountDistinct(run, odbc, c.count_name, passes[p].from));
+        count = CountDistinct(run, odbc, c.count_name, passes[p].from);
+        c.attribute.type = DraftType(d.kind, SqlTypeName(d.sql_type), c.profile, count);
       }
+      if (i == draft.target) c.attribute.type = TargetType(c.attribute.type, c.profile, count);
     }
   }
 
