@@ -109,31 +109,30 @@ void RunDraftNames(RunState& run, const Options& options,
   run.CurrentStep = 4;
   run.ui.ShowProgress(4, draft.rows, true);
 
-  ReplaySource import{.program = program,
-                      .names_file = path,
-                      .connection = connection,
-                      .answers = {.maps = draft.maps,
-                                  .joins = draft.joins,
-                                  .password = odbc.PasswordGiven},
-                      .sql_file = options.sql_file,
-                      .unattended = false,
-                      .overwrite = false};
+  ReplaySource import{
+      .program = program,
+      .names_file = path,
+      .connection = connection,
+      .answers = {.maps = draft.maps, .joins = draft.joins, .password = odbc.PasswordGiven},
+      .sql_file = options.sql_file,
+      .unattended = false,
+      .overwrite = false};
   const ReplayCommand command = BuildReplayCommand(import);
   const std::size_t count = draft.attributes.size();
-  std::string text = "Wrote " + path + ": " + std::to_string(count) +
+  std::string text = "Wrote " + VisibleText(path) + ": " + std::to_string(count) +
                      (count == 1 ? " attribute" : " attributes") + ", the target `" +
-                     draft.attributes[draft.target].name + "'.\n" +
+                     VisibleText(draft.attributes[draft.target].name) + "'.\n" +
                      "Check it, edit it where its comments call for it, and import with it:\n  " +
-                     ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " +
-                     command.line + "\n";
+                     ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " + command.line +
+                     "\n";
   if (draft.tables_alone) {
     text +=
         "The tables were read each alone: the import also needs a --join for each table "
         "but " +
-        draft.attributes[draft.target].table + " (or it asks for the keys).\n";
+        VisibleText(draft.attributes[draft.target].table) + " (or it asks for the keys).\n";
   }
   if (command.password_left_out) text += PASSWORD_LEFT_OUT;
-  run.ui.Tell(Subject{}, "Names File Drafted", VisibleLines(text), Icon::kInformation);
+  run.ui.Tell(Subject{}, "Names File Drafted", text, Icon::kInformation);
   run.ui.Close();
 }
 

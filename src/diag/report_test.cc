@@ -42,6 +42,9 @@ TEST(ReportError, NamesAndValuesShowTheirControlCharacters) {
   run.CurrentStep = 3;
   EXPECT_EQ(FormatError(run, 4, "c", "1\t5\x7f"),
             "Record 2:\nbad value of `1\\x095\\x7f' for attribute `c'\n");
+  // Bytes that are no UTF-8, and a character that turns the text round.
+  EXPECT_EQ(FormatError(run, 4, "c\xe2\x80\xae", "\xff\xfe"),
+            "Record 2:\nbad value of `\\xff\\xfe' for attribute `c\\u202e'\n");
 }
 
 TEST(ReportError, FatalCodesShowTheirBoxAndEndTheRun) {

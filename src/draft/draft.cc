@@ -9,6 +9,7 @@
 
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "diag/shell_quote.h"
 #include "diag/visible_text.h"
 #include "extract/check_field.h"
 #include "namesfile/datetime.h"
@@ -40,7 +41,7 @@ struct Pass {
 
 std::string DidYouMean(const std::vector<std::string>& names, std::string_view name) {
   std::optional<std::size_t> near = ClosestName(name, names);
-  return near ? " (did you mean `" + names[*near] + "'?)" : "";
+  return near ? " (did you mean `" + VisibleText(names[*near]) + "'?)" : "";
 }
 
 int FindTable(const Catalog& catalog, std::string_view name) {
@@ -68,13 +69,14 @@ int FindColumnIn(const Catalog& catalog, int table, std::string_view name) {
 std::string NoColumnIn(const Catalog& catalog, int table, const std::string& name) {
   std::vector<std::string> names;
   for (int k : ColumnsOf(catalog, table)) names.push_back(catalog.ColumnName[k]);
-  return "no column `" + name + "' in table " + catalog.TableList[table] + DidYouMean(names, name);
+  return "no column `" + VisibleText(name) + "' in table " + VisibleText(catalog.TableList[table]) +
+         DidYouMean(names, name);
 }
 
 [[noreturn]] void UsageError(RunState& run, const std::vector<std::string>& problems) {
   std::string text;
   for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
-  run.ui.Tell(Subject{}, "Command Line", VisibleLines(text), Icon::kError);
+  run.ui.Tell(Subject{}, "Command Line", text, Icon::kError);
   throw FatalExit(2);
 }
 
@@ -87,11 +89,12 @@ std::vector<int> CheckTables(RunState& run, const Catalog& catalog, const DraftR
   for (const std::string& name : request.tables) {
     const int t = FindTable(catalog, name);
     if (t == 0) {
-      problems.push_back("no table `" + name + "' in the data source" + DidYouMean(all, name));
+      problems.push_back("no table `" + VisibleText(name) + "' in the data source" +
+                         DidYouMean(all, name));
     } else if (std::find(tables.begin(), tables.end(), t) != tables.end()) {
-      problems.push_back("table " + name + " is named twice");
+      problems.push_back("table " + VisibleText(name) + " is named twice");
     } else if (ColumnsOf(catalog, t).empty()) {
-      problems.push_back("table " + name + " has no columns");
+      problems.push_back("table " + VisibleText(name) + " has no columns");
     } else {
       tables.push_back(t);
     }
@@ -114,10 +117,11 @@ std::vector<int> CheckTables(RunState& run, const Catalog& catalog, const DraftR
     bool known = true;
     for (int s = 0; s < 2; ++s) {
       if (sides[s] == 0) {
-        problems.push_back(option + ": no table `" + *names[s] + "' in the data source" +
-                           DidYouMean(request.tables, *names[s]));
+        problems.push_back(option + ": no table `" + VisibleText(*names[s]) +
+                           "' in the data source" + DidYouMean(request.tables, *names[s]));
       } else if (!given(sides[s])) {
-        problems.push_back(option + ": table " + *names[s] + " is not among the tables drafted");
+        problems.push_back(option + ": table " + VisibleText(*names[s]) +
+                           " is not among the tables drafted");
       } else if (FindColumnIn(catalog, sides[s], *columns[s]) == 0) {
         problems.push_back(option + ": " + NoColumnIn(catalog, sides[s], *columns[s]));
       } else {
@@ -137,7 +141,7 @@ std::vector<int> CheckTables(RunState& run, const Catalog& catalog, const DraftR
   if (problems.empty() && !request.joins.empty()) {
     for (int t : tables) {
       if (root(t) != root(tables[0])) {
-        problems.push_back("table " + catalog.TableList[t] +
+        problems.push_back("table " + VisibleText(catalog.TableList[t]) +
                            " is joined to no other: add a --join " +
                            "for it, or leave out every --join to read each table alone");
       }
@@ -162,16 +166,17 @@ int FindTarget(const std::vector<Column>& columns, const std::string& target, bo
     if (a.column == target) found.push_back(static_cast<int>(i));
   }
   if (found.size() == 1) return found[0];
-  const std::string option = "--target " + target + ": ";
+  const std::string option = "--target " + ShellQuote(target) + ": ";
   if (found.empty()) {
     std::vector<std::string> plain;
     for (const Column& c : columns) plain.push_back(c.attribute.column);
-    problem =
-        option + "no column `" + target + "' among the columns drafted" + DidYouMean(plain, target);
+    problem = option + "no column `" + VisibleText(target) + "' among the columns drafted" +
+              DidYouMean(plain, target);
   } else if (tables) {
-    problem = option + "the column `" + target + "' is in several tables: write TABLE.COLUMN";
+    problem = option + "the column `" + VisibleText(target) +
+              "' is in several tables: write TABLE.COLUMN";
   } else {
-    problem = option + "the statement gives several columns `" + target + "'";
+    problem = option + "the statement gives several columns `" + VisibleText(target) + "'";
   }
   return -1;
 }

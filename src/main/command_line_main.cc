@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/replay.h"
+#include "diag/visible_text.h"
 #include "frontend/unattended/answering_ui.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -18,7 +19,8 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   std::optional<Options> options = ParseOptions(argc, argv, error);
   const char* program = argc > 0 ? argv[0] : "brackwen";
   if (!options) {
-    std::fprintf(stderr, "%s: %s\n\n%s", program, error.c_str(), UsageText(program).c_str());
+    std::fprintf(stderr, "%s: %s\n\n%s", VisibleText(program).c_str(), VisibleLines(error).c_str(),
+                 UsageText(program).c_str());
     return 2;
   }
   if (options->help) {
@@ -31,7 +33,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   }
   Answers answers;
   if (!AnswersFromOptions(*options, answers, error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    std::fprintf(stderr, "%s: %s\n", VisibleText(program).c_str(), VisibleLines(error).c_str());
     return 2;
   }
   // The run moves into the names file's folder before it connects: a relative database path
