@@ -76,6 +76,7 @@ void WriteNamesFile(RunState& run, const std::string& path, const std::string& t
 
 void RunDraftNames(RunState& run, const Options& options,
                    const std::optional<std::string>& statement, const std::string& program) {
+  const InterruptMessage interrupted("Draft interrupted");
   std::string path = *options.names_file;
   if (!path.ends_with(".names")) path += ".names";
   run.FileStem = NamesFileStem(path);

@@ -101,7 +101,8 @@ TEST_P(DraftOnDatabase, JoinedTablesAreReadAsTheImportJoinsThem) {
                            .joins = {{"arms", "arm", "visits", "arm"}},
                            .target = "title"});
   EXPECT_EQ(draft.source, "tables visits and arms, joined (25 rows)");
-  EXPECT_EQ(draft.left_out, std::vector<std::string>{"arms.arm"});
+  // The key that brings visits into an import from arms, the target's table.
+  EXPECT_EQ(draft.left_out, std::vector<std::string>{"visits.arm"});
   EXPECT_EQ(draft.attributes.size(), 11u);
   EXPECT_EQ(draft.attributes[draft.target].name, "title");
   // In the order the join gives, which is the database's choice.
@@ -112,9 +113,8 @@ TEST_P(DraftOnDatabase, JoinedTablesAreReadAsTheImportJoinsThem) {
   // The import starts from the target's table, so the join turns round.
   ASSERT_EQ(draft.joins.size(), 1u);
   EXPECT_EQ(JoinOption(draft.joins[0]), "--join visits.arm=arms.arm");
-  // `arm' is in both tables, and the import prefers its main table's.
-  ASSERT_EQ(draft.maps.size(), 1u);
-  EXPECT_EQ(MapOption(draft.maps[0]), "--map arm=visits.arm");
+  // `arm' is the main table's, where the import looks first.
+  EXPECT_TRUE(draft.maps.empty());
 
   // Each alone: every column, each table's rows.
   const Draft alone = Run({.tables = {"visits", "arms"}});
