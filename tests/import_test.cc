@@ -217,6 +217,7 @@ TEST_P(ImportTest, DatesAndTimesLoseOnlyWhatTheirTypeDrops) {
 // printed, however the tables, their keys and the target lie: with two tables and three, in a
 // star and in a chain, and a key that another table is joined to in turn.
 TEST_P(ImportTest, DraftedImportCommandRunsAsPrinted) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();  // bash runs the printed line
   ASSERT_TRUE(Execute({
       "CREATE TABLE customers (customer_id INTEGER, name VARCHAR(20), city VARCHAR(20))",
       "CREATE TABLE orders (order_id INTEGER, customer_id INTEGER, status VARCHAR(10))",
