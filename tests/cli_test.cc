@@ -561,6 +561,14 @@ TEST_F(ExampleShop, NamesThatDoNotExistAreAUsageError) {
       << r.err;
   EXPECT_FALSE(dir.Exists("shop.data"));
 
+  // A name with an escape sequence in it is shown, not obeyed.
+  ProcessResult escape = Import({"--map", "am\x1b[2Jount=orders.amount"});
+  EXPECT_EQ(escape.status, 2);
+  EXPECT_TRUE(
+      escape.err.ends_with("Command Line\n--map $'am\\x1b[2Jount=orders.amount': no "
+                           "attribute `am\\x1b[2Jount' in shop.names\n"))
+      << escape.err;
+
   // A --join that the import never asks for is not ignored either.
   ProcessResult unused =
       Import({"--overwrite", "--join", "customers.customer_id=orders.customer_id", "--join",

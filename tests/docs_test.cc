@@ -29,8 +29,9 @@ TEST(Docs, EveryOptionIsDocumented) {
       testing::ReadFile(BRACKWEN_SOURCE_DIR "/docs/brackwen.1"), std::regex("\\\\-"), "-");
   for (const std::string& name : options) {
     EXPECT_NE(html.find("<dt>" + name), std::string::npos) << name << " in Brackwen.html";
-    // A tag line of the manual page: .B, .BI or .BR, the option among its words.
-    const std::regex tag("\n\\.B[IR]? ([^\n]* )?\"?" + name + "([^a-z-]|$)");
+    // A tag line of the manual page: .B, .BI or .BR after .TP, the option among its words.
+    // Without its .TP the option runs into the paragraph before it.
+    const std::regex tag("\n\\.TP\n\\.B[IR]? ([^\n]* )?\"?" + name + "([^a-z-]|$)");
     EXPECT_TRUE(std::regex_search(man, tag)) << name << " in brackwen.1";
   }
 }

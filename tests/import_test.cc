@@ -178,6 +178,110 @@ TEST_P(ImportTest, DraftThenPreviewThenImport) {
   EXPECT_EQ(SortedLines(Read("drafted.data")).size(), 4u);
 }
 
+// Dates and times as each driver delivers them: a date loses only a time of day after it, a
+// time only a date before it; any other value is reported and written whole.
+TEST_P(ImportTest, DatesAndTimesLoseOnlyWhatTheirTypeDrops) {
+  // MariaDB gives a TIMESTAMP column defaults of its own; DATETIME is the plain kind there.
+  const std::string stamp = Driver() == "mariadb" ? "DATETIME" : "TIMESTAMP";
+  ASSERT_TRUE(Execute({
+      "CREATE TABLE moments (id INTEGER, d DATE, t TIME, tf " + stamp + "(3), ts " + stamp +
+          ", txt VARCHAR(30))",
+      "INSERT INTO moments VALUES (1, '2024-01-02', '10:01:02', '2024-01-02 03:04:05.125', "
+      "'2024-01-02 03:04:05', '2023-01-0299'), (2, NULL, NULL, NULL, NULL, '2023-01-02,'),"
+      " (3, NULL, NULL, NULL, NULL, 'abcdefghij 12:30:00')",
+  }));
+  Write("moments.names",
+        "day.\nday: date.\nclock: time.\non: date.\nat: timestamp.\nstamp: timestamp.\n"
+        "text: date.\ntext time: time.\n");
+  ProcessResult r = Import({"--sql", "-", Path("moments.names")},
+                           "SELECT d, t, tf, tf, ts, txt, txt FROM moments ORDER BY id");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("moments.data"),
+            "2024-01-02,10:01:02,2024-01-02,2024-01-02 03\\:04\\:05\\.125,2024-01-02 03:04:05,"
+            "2023-01-0299,2023-01-0299.\n"
+            "?,?,?,?,?,2023-01-02\\,,2023-01-02\\,.\n"
+            "?,?,?,?,?,abcdefghij 12\\:30\\:00,abcdefghij 12\\:30\\:00.\n");
+  for (const char* error : {
+           "Record 1:\nbad timestamp `2024-01-02 03:04:05.125' for attribute `at'\n",
+           "Record 1:\nbad date `2023-01-0299' for attribute `text'\n",
+           "Record 1:\nbad time `2023-01-0299' for attribute `text time'\n",
+           "Record 2:\nbad date `2023-01-02,' for attribute `text'\n",
+           "Record 3:\nbad date `abcdefghij 12:30:00' for attribute `text'\n",
+           "Record 3:\nbad time `abcdefghij 12:30:00' for attribute `text time'\n",
+       }) {
+    EXPECT_NE(r.err.find(error), std::string::npos) << error << " in\n" << r.err;
+  }
+}
+
+// A draft of joined tables prints the command that imports with it, and that command runs as
+// printed, however the tables, their keys and the target lie: with two tables and three, in a
+// star and in a chain, and a key that another table is joined to in turn.
+TEST_P(ImportTest, DraftedImportCommandRunsAsPrinted) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();  // bash runs the printed line
+  ASSERT_TRUE(Execute({
+      "CREATE TABLE customers (customer_id INTEGER, name VARCHAR(20), city VARCHAR(20))",
+      "CREATE TABLE orders (order_id INTEGER, customer_id INTEGER, status VARCHAR(10))",
+      "CREATE TABLE items (item_id INTEGER, order_id INTEGER, product VARCHAR(20))",
+      "CREATE TABLE addresses (customer_id INTEGER, street VARCHAR(20))",
+      "INSERT INTO customers VALUES (1, 'Ann', 'Ely'), (2, 'Bob', 'Wells')",
+      "INSERT INTO orders VALUES (10, 1, 'paid'), (11, 2, 'open'), (12, 1, 'open')",
+      "INSERT INTO items VALUES (100, 10, 'pen'), (101, 11, 'ink'), (102, 12, 'pen')",
+      "INSERT INTO addresses VALUES (1, 'High St'), (2, 'Low Rd')",
+  }));
+  const std::string customers = "orders.customer_id=customers.customer_id";
+  const std::string items = "items.order_id=orders.order_id";
+  const std::string addresses = "addresses.customer_id=customers.customer_id";
+  const struct {
+    std::string tables;
+    std::vector<std::string> joins;
+    std::string target;
+    std::size_t records;
+  } cases[] = {
+      {"customers,orders", {customers}, "status", 3},
+      {"orders,customers", {customers}, "status", 3},
+      {"customers,orders", {customers}, "city", 3},
+      {"items,orders,customers", {items, customers}, "status", 3},
+      {"items,orders,customers", {items, customers}, "name", 3},
+      {"customers,items,orders", {customers, items}, "product", 3},
+      {"addresses,customers,orders", {addresses, customers}, "status", 3},
+  };
+  // The password is left out of a printed line; the environment gives it.
+  std::smatch password;
+  std::regex_search(ConnectionString(), password, std::regex("PWD=([^;]*)"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tables + " --target " + c.target);
+    std::vector<std::string> args = {"--batch", "--overwrite", "--draft-names"};
+    for (const std::string& join : c.joins) args.insert(args.end(), {"--join", join});
+    args.insert(args.end(), {"--target", c.target, c.tables, Path("drafted")});
+    ProcessResult draft = Import(args);
+    ASSERT_EQ(draft.status, 0) << draft.err;
+    // The command is the line after the one that checks the names file.
+    const std::size_t check = draft.err.find(" --check ");
+    ASSERT_NE(check, std::string::npos) << draft.err;
+    const std::size_t start = draft.err.find("\n  ", check) + 3;
+    const std::string command = draft.err.substr(start, draft.err.find('\n', start) - start);
+
+    ProcessResult import =
+        testing::RunProcess("bash", {"-c", command + " --overwrite"},
+                            {.cwd = "/tmp", .env = {"BRACKWEN_PASSWORD=" + password.str(1)}});
+    EXPECT_EQ(import.status, 0) << command << "\n" << import.err;
+    EXPECT_EQ(import.err.find("Error"), std::string::npos) << command << "\n" << import.err;
+    EXPECT_EQ(SortedLines(Read("drafted.data")).size(), c.records) << command;
+  }
+
+  // A table with no column but its key could never be joined by an import: refused at once.
+  ASSERT_TRUE(Execute({"CREATE TABLE vip (customer_id INTEGER)", "INSERT INTO vip VALUES (1)"}));
+  ProcessResult vip =
+      Import({"--batch", "--draft-names", "--join", "vip.customer_id=customers.customer_id",
+              "--target", "name", "customers,vip", Path("vip")});
+  EXPECT_EQ(vip.status, 2);
+  EXPECT_TRUE(
+      vip.err.ends_with("Command Line\ntable vip has no column but customer_id, by which "
+                        "it is joined: an import cannot join it (leave the table out, or "
+                        "give the statement with --sql)\n"))
+      << vip.err;
+}
+
 BRACKWEN_ALL_DATABASES(ImportTest);
 
 }  // namespace

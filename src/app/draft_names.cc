@@ -70,6 +70,7 @@ void WriteNamesFile(RunState& run, const std::string& path, const std::string& t
 
 void RunDraftNames(RunState& run, const Options& options,
                    const std::optional<std::string>& statement, const std::string& program) {
+  const InterruptMessage interrupted("Draft interrupted");
   std::string path = *options.names_file;
   if (!EndsWithExtension(path, NAMES_EXTENSION)) path += NAMES_EXTENSION;
   run.FileStem = NamesFileStem(path);
@@ -113,19 +114,20 @@ void RunDraftNames(RunState& run, const Options& options,
       .overwrite = false};
   const ReplayCommand command = BuildReplayCommand(import);
   const std::size_t count = draft.attributes.size();
-  std::string text =
-      "Wrote " + path + ": " + std::to_string(count) + (count == 1 ? " attribute" : " attributes") +
-      ", the target `" + draft.attributes[draft.target].name + "'.\n" +
-      "Check it, edit it where its comments call for it, and import with it:\n  " +
-      ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " + command.line + "\n";
+  std::string text = "Wrote " + VisibleText(path) + ": " + std::to_string(count) +
+                     (count == 1 ? " attribute" : " attributes") + ", the target `" +
+                     VisibleText(draft.attributes[draft.target].name) + "'.\n" +
+                     "Check it, edit it where its comments call for it, and import with it:\n  " +
+                     ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " + command.line +
+                     "\n";
   if (draft.tables_alone) {
     text +=
         "The tables were read each alone: the import also needs a --join for each table "
         "but " +
-        draft.attributes[draft.target].table + " (or it asks for the keys).\n";
+        VisibleText(draft.attributes[draft.target].table) + " (or it asks for the keys).\n";
   }
   if (command.password_left_out) text += PASSWORD_LEFT_OUT;
-  run.ui.Tell(Subject{}, "Names File Drafted", VisibleLines(text), Icon::kInformation);
+  run.ui.Tell(Subject{}, "Names File Drafted", text, Icon::kInformation);
   run.ui.Close();
 }
 

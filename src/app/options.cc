@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "diag/visible_text.h"
+
 namespace brackwen {
 namespace {
 
@@ -31,7 +33,8 @@ struct Parsed {
 bool TakeMap(Parsed& parsed, const std::string& value, std::string& error) {
   ColumnAnswer answer;
   if (!SplitAt(value, '=', answer.attribute, answer.column_text)) {
-    error = "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `" + value + "'";
+    error =
+        "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `" + VisibleText(value) + "'";
     return false;
   }
   parsed.options.maps.push_back(answer);
@@ -46,7 +49,7 @@ bool TakePreview(Parsed& parsed, const std::string& value, std::string& error) {
     char* end = nullptr;
     records = std::strtol(value.c_str(), &end, 10);
     if (!IsDigits(value) || *end != '\0' || errno == ERANGE) {
-      error = "--preview takes the number of records to show, not `" + value + "'";
+      error = "--preview takes the number of records to show, not `" + VisibleText(value) + "'";
       return false;
     }
   }
@@ -59,7 +62,7 @@ bool TakeJoin(Parsed& parsed, const std::string& value, std::string& error) {
   std::string left, right;
   if (!SplitAt(value, '=', left, right) || !SplitAt(left, '.', answer.table, answer.key) ||
       !SplitAt(right, '.', answer.other_table, answer.other_column)) {
-    error = "--join needs TABLE.KEY=OTHER.COLUMN, not `" + value + "'";
+    error = "--join needs TABLE.KEY=OTHER.COLUMN, not `" + VisibleText(value) + "'";
     return false;
   }
   parsed.options.joins.push_back(answer);
@@ -70,7 +73,7 @@ bool TakeScale(Parsed& parsed, const std::string& value, std::string& error) {
   char* end = nullptr;
   const double scale = std::strtod(value.c_str(), &end);
   if (value.empty() || *end != '\0' || !(scale >= MIN_SCALE && scale <= MAX_SCALE)) {
-    error = "--scale needs a number from 0.5 to 4, not `" + value + "'";
+    error = "--scale needs a number from 0.5 to 4, not `" + VisibleText(value) + "'";
     return false;
   }
   parsed.options.scale = scale;
@@ -256,7 +259,8 @@ bool TakeDraftOperands(Parsed& parsed, std::string& error) {
       std::size_t end = std::min(list.find(',', start), list.size());
       options.tables.emplace_back(list.substr(start, end - start));
       if (options.tables.back().empty()) {
-        error = "--draft-names needs TABLE or TABLE,TABLE,..., not `" + operands[0] + "'";
+        error =
+            "--draft-names needs TABLE or TABLE,TABLE,..., not `" + VisibleText(operands[0]) + "'";
         return false;
       }
       if (end == list.size()) break;
@@ -292,7 +296,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     } else if (!error.empty()) {
       return std::nullopt;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + std::string(arg);
+      error = "unknown option " + VisibleText(arg);
       return std::nullopt;
     } else {
       parsed.operands.emplace_back(arg);

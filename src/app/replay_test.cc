@@ -14,9 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The words that /bin/sh makes of `line`.
+// The words that bash makes of `line`.
 std::vector<std::string> ShellWords(const std::string& line) {
-  const std::string out = testing::RunProcess("/bin/sh", {"-c", "printf '%s\\0' " + line}).out;
+  const std::string out = testing::RunProcess("bash", {"-c", "printf '%s\\0' " + line}).out;
   std::vector<std::string> words;
   for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos;
        start = end + 1) {

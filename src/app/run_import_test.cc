@@ -4,10 +4,13 @@
 
 #include <filesystem>
 
+#include "app/draft_names.h"
 #include "datasource/connect.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
+#include "diag/interrupt.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "scripted_ui.h"
 #include "test_system.h"
 
@@ -109,6 +112,25 @@ TEST(ChooseDataSource, GivingUpIsARefusedConnection) {
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"ODBC Error: Error while connecting to data source\n"
                                      "(no details available)"});
+}
+
+// An interrupt ends a draft as a draft, and the import's message is the import's again after.
+TEST(DraftNames, AnInterruptEndsTheDraftAsADraft) {
+  testing::TempDir dir;
+  ScriptedUi ui;
+  RunState run(ui);
+  Options options;
+  options.names_file = dir / "t.names";
+  options.sqlite = dir / "t.db";
+  options.tables = {"t"};
+  InterruptGuard guard;
+  RequestInterrupt();
+  EXPECT_THROW(RunDraftNames(run, options, std::nullopt, "brackwen"), FatalExit);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Interrupted: Draft interrupted"});
+  EXPECT_FALSE(dir.Exists("t.names"));
+  RequestInterrupt();
+  EXPECT_THROW(CheckInterrupt(ui), FatalExit);
+  EXPECT_EQ(ui.Messages().back(), "Interrupted: Import interrupted");
 }
 
 }  // namespace

@@ -140,6 +140,26 @@ void OdbcStatement::Check(OdbcReturn rc, std::string_view activity) const {
 void OdbcStatement::NewResult() {
   columns_known_ = false;
   columns_.reset();
+  bits_known_ = false;
+  bits_.clear();
+}
+
+void OdbcStatement::LearnBitColumns() {
+  if (bits_known_) return;
+  bits_known_ = true;
+  const int count = ResultColumns().value_or(0);
+  bits_.assign(count + 1, false);
+  for (int c = 1; c <= count; ++c) {
+    ColumnDescription description;
+    bits_[c] = SQL_SUCCEEDED(Describe(c, description)) && description.sql_type == SQL_BIT;
+  }
+}
+
+void OdbcStatement::TextOfBit(int column, char* text, std::size_t length) const {
+  if (length == 1 && static_cast<std::size_t>(column) < bits_.size() && bits_[column] &&
+      (text[0] == '\0' || text[0] == '\1')) [[unlikely]] {
+    text[0] = static_cast<char>('0' + text[0]);
+  }
 }
 
 void OdbcStatement::Execute(const std::string& text, std::string_view activity) {
@@ -205,6 +225,7 @@ void OdbcStatement::SetForwardOnly() {
 
 bool OdbcStatement::BindText(int column, char* buffer, std::size_t size,
                              std::string_view activity) {
+  LearnBitColumns();
   if (bindings_.size() <= static_cast<std::size_t>(column)) bindings_.resize(column + 1);
   auto binding = std::make_unique<Binding>();
   binding->buffer = buffer;
@@ -240,13 +261,15 @@ TextValue OdbcStatement::BoundText(int column) const {
   const Binding& binding = *bindings_[column];
   if (binding.indicator == SQL_NULL_DATA) return {.null = true};
   const bool more = binding.indicator != SQL_NO_TOTAL && binding.indicator > binding.size - 1;
-  return {.length = Delivered(binding.buffer, static_cast<std::size_t>(binding.size),
-                              binding.indicator, more)};
+  const std::size_t length =
+      Delivered(binding.buffer, static_cast<std::size_t>(binding.size), binding.indicator, more);
+  TextOfBit(column, binding.buffer, length);
+  return {.length = length};
 }
 
 TextValue OdbcStatement::ReadText(int column, char* buffer, std::size_t limit,
                                   std::string_view activity) {
-  if (!columns_known_) ResultColumns();
+  LearnBitColumns();
   if (columns_ && column > *columns_) [[unlikely]] {
     CheckOdbc(run_, SQL_ERROR, OdbcHandle(ODBC_HANDLE_STMT), activity);  // no diagnostic to show
   }
@@ -274,10 +297,12 @@ TextValue OdbcStatement::ReadText(int column, char* buffer, std::size_t limit,
     size = limit + 1 - length;
   }
   buffer[length] = '\0';
+  TextOfBit(column, buffer, length);
   return {.length = length};
 }
 
 std::size_t OdbcStatement::BindBlock(const std::vector<std::size_t>& sizes, std::size_t rows) {
+  LearnBitColumns();
   auto block = std::make_unique<Block>();
   block->stride = rows;
   block->size = sizes;
@@ -327,9 +352,10 @@ OdbcStatement::BlockText OdbcStatement::BlockValue(int column, std::size_t row) 
   const SQLLEN indicator = block.indicators[c * block.stride + row];
   if (indicator == SQL_NULL_DATA) return {.null = true};
   const std::size_t size = block.size[c];
-  const char* text = block.data.data() + block.offset[c] + row * size;
+  char* text = block_->data.data() + block.offset[c] + row * size;
   const bool more = indicator != SQL_NO_TOTAL && indicator > static_cast<SQLLEN>(size) - 1;
   const std::size_t length = Delivered(text, size, indicator, more);
+  TextOfBit(column, text, length);
   // Without a total, a value that fills the buffer may go on.
   return {.cut = more || (indicator == SQL_NO_TOTAL && length == size - 1),
           .text = text,

@@ -146,6 +146,12 @@ class OdbcStatement {
   void Check(OdbcReturn rc, std::string_view activity) const;
   OdbcReturn Describe(int column, ColumnDescription& description);
   void NewResult();
+  // Which columns of the result are of type BIT, asked of the driver once per result, before
+  // its values are read (BindText, BindBlock, ReadText).
+  void LearnBitColumns();
+  // A BIT value is read as the number 0 or 1 that it is: MariaDB Connector/ODBC delivers the
+  // byte 0 or 1 where ODBC asks for the text "0" or "1" (and a NUL ends a value).
+  void TextOfBit(int column, char* text, std::size_t length) const;
 
   RunState& run_;
   const OdbcHandle& connection_;
@@ -153,6 +159,8 @@ class OdbcStatement {
   std::unique_ptr<Block> block_;                    // while fetching in blocks
   bool columns_known_ = false;
   std::optional<int> columns_;
+  bool bits_known_ = false;
+  std::vector<bool> bits_;               // by column from 1
   OdbcHandle handle_{ODBC_HANDLE_STMT};  // last, so that it is freed before the bindings
 };
 

@@ -201,6 +201,41 @@ TEST_P(StatementTest, BlocksReadValuesLongerThanTheirBuffersAgain) {
   EXPECT_TRUE(ui.Messages().empty());
 }
 
+// A BIT is read as the number it is, by every way of reading: MariaDB's driver delivers the
+// byte 0 or 1, which would be an empty value (cut at its NUL) and a control character.
+TEST_P(StatementTest, BitsAreReadAsNumbers) {
+  const bool postgresql = Driver() == "postgresql";
+  ASSERT_TRUE(Execute({"CREATE TABLE t (id INTEGER, b BIT(1))",
+                       postgresql ? "INSERT INTO t VALUES (1, B'0'), (2, B'1'), (3, NULL)"
+                                  : "INSERT INTO t VALUES (1, 0), (2, 1), (3, NULL)"}));
+  ASSERT_TRUE(Connect());
+  const std::vector<std::string> expected = {"0", "1", "<NULL>"};
+  {
+    OdbcStatement statement(run, odbc);
+    statement.Execute("SELECT b, b FROM t ORDER BY id", "executing query");
+    char bound[8];
+    ASSERT_TRUE(statement.BindText(1, bound, sizeof bound, "binding"));
+    char read[8];
+    for (const std::string& bit : expected) {
+      SCOPED_TRACE(bit);
+      ASSERT_TRUE(statement.Fetch("fetching"));
+      const TextValue first = statement.BoundText(1);
+      EXPECT_EQ(first.null ? "<NULL>" : std::string(bound, first.length), bit);
+      const TextValue second = statement.ReadText(2, read, sizeof read - 1, "reading");
+      EXPECT_EQ(second.null ? "<NULL>" : std::string(read, second.length), bit);
+    }
+  }
+  OdbcStatement statement(run, odbc);
+  statement.Execute("SELECT b FROM t ORDER BY id", "executing query");
+  ASSERT_EQ(statement.BindBlock({8}, 1), 1u);
+  for (const std::string& bit : expected) {
+    ASSERT_EQ(statement.FetchBlock("fetching"), 1u);
+    const OdbcStatement::BlockText value = statement.BlockValue(1, 0);
+    EXPECT_EQ(value.null ? "<NULL>" : std::string(value.text, value.length), bit);
+  }
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
 BRACKWEN_ALL_DATABASES(StatementTest);
 
 }  // namespace

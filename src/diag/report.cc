@@ -36,6 +36,8 @@ std::string Message(unsigned code, std::string_view name, std::string_view value
       return Fill("bad value of `%s' for attribute `%s'\n", {value, name});
     case 5:
       return Fill("multiple attributes with name `%s'\n", {name});
+    case 6:
+      return Fill("value `%s' is listed twice for attribute `%s'\n", {value, name});
     case 8:
       return "unable to allocate sufficient memory\n";
     case 9:
@@ -44,6 +46,8 @@ std::string Message(unsigned code, std::string_view name, std::string_view value
       return Fill("bad number of discrete values for attribute `%s'\n", {name});
     case 11:
       return Fill("target attribute `%s' not found\n", {name});
+    case 12:
+      return Fill("target attribute `%s' cannot be of type %s\n", {name, value});
     case 13:
       return "overlength name: check data file formats\n";
     case 14:
@@ -58,6 +62,8 @@ std::string Message(unsigned code, std::string_view name, std::string_view value
       return Fill("bad timestamp `%s' for attribute `%s'\n", {value, name});
     case 19:
       return Fill("unknown attribute name `%s'\n", {name});
+    case 22:
+      return Fill("target attribute `%s' cannot be computed (:=): it needs a type\n", {name});
     default:
       return {};
   }

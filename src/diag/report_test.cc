@@ -21,11 +21,13 @@ TEST(ReportError, PrefixFollowsTheStep) {
   EXPECT_EQ(FormatError(run, 9, "n", "2"),
             "Record 7:\ntoo many values for attribute `n' (max 2)\n");
   run.CurrentStep = 4;
-  EXPECT_EQ(FormatError(run, 22, "", ""), "Line 7 of `iris.names':\n");
+  EXPECT_EQ(FormatError(run, 22, "t", ""),
+            "Line 7 of `iris.names':\ntarget attribute `t' cannot be computed (:=): it needs a "
+            "type\n");
   EXPECT_EQ(FormatError(run, 0, "", ""), "cannot open file iris.names\n");
   EXPECT_EQ(FormatError(run, 8, "", ""), "unable to allocate sufficient memory\n");
   EXPECT_EQ(FormatError(run, 30, "", ""), "");
-  EXPECT_EQ(FormatError(run, 6, "x", "y"), "Line 7 of `iris.names':\n");
+  EXPECT_EQ(FormatError(run, 7, "x", "y"), "Line 7 of `iris.names':\n");
 }
 
 TEST(ReportError, NamesAndValuesShowTheirControlCharacters) {
@@ -40,6 +42,9 @@ TEST(ReportError, NamesAndValuesShowTheirControlCharacters) {
   run.CurrentStep = 3;
   EXPECT_EQ(FormatError(run, 4, "c", "1\t5\x7f"),
             "Record 2:\nbad value of `1\\x095\\x7f' for attribute `c'\n");
+  // Bytes that are no UTF-8, and a character that turns the text round.
+  EXPECT_EQ(FormatError(run, 4, "c\xe2\x80\xae", "\xff\xfe"),
+            "Record 2:\nbad value of `\\xff\\xfe' for attribute `c\\u202e'\n");
 }
 
 TEST(ReportError, FatalCodesShowTheirBoxAndEndTheRun) {

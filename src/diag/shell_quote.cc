@@ -1,5 +1,6 @@
 #include "diag/shell_quote.h"
 
+#include "diag/visible_text.h"
 #include "platform/platform.h"
 
 namespace brackwen {
@@ -8,12 +9,6 @@ namespace {
 bool IsPlainShellCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::string_view("_-+=:,./@%").find(c) != std::string_view::npos;
-}
-
-// A control character that a terminal would act on (tab and line feed only move the cursor).
-bool IsTerminalControl(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return (u < 0x20 && c != '\t' && c != '\n') || u == 0x7f;
 }
 
 void AppendHex(std::string& text, char c) {
@@ -37,25 +32,30 @@ std::string ShellQuote(std::string_view word) {
 
 std::string PosixShellQuote(std::string_view word) {
   bool plain = !word.empty();
-  bool controls = false;
-  for (char c : word) {
-    plain = plain && IsPlainShellCharacter(c);
-    controls = controls || IsTerminalControl(c);
+  bool visible = true;
+  for (std::size_t i = 0; i < word.size();) {
+    const TextPiece piece = NextPiece(word, i);
+    plain = plain && piece.length == 1 && IsPlainShellCharacter(word[i]);
+    visible = visible && piece.kind == TextPiece::kPlain;
+    i += piece.length;
   }
   if (plain) return std::string(word);
-  if (controls) {
+  if (!visible) {
     // Between plain quotes an escape character would reach the terminal as it is and act on
-    // it; the shell's $'...' form writes it as \xHH.
+    // it, and a line break would break the line; the shell's $'...' form writes the bytes of
+    // every such character as \xHH and gives them back.
     std::string quoted = "$'";
-    for (char c : word) {
-      if (c == '\'' || c == '\\') {
-        quoted += '\\';
-        quoted += c;
-      } else if (IsTerminalControl(c) || c == '\t' || c == '\n') {
-        AppendHex(quoted, c);
-      } else {
-        quoted += c;
+    for (std::size_t i = 0; i < word.size();) {
+      const TextPiece piece = NextPiece(word, i);
+      for (std::size_t k = i; k < i + piece.length; ++k) {
+        if (piece.kind != TextPiece::kPlain) {
+          AppendHex(quoted, word[k]);
+        } else {
+          if (word[k] == '\'' || word[k] == '\\') quoted += '\\';
+          quoted += word[k];
+        }
       }
+      i += piece.length;
     }
     return quoted + "'";
   }
@@ -77,18 +77,17 @@ std::string CmdQuote(std::string_view word) {
   // The quoting of the C runtime, which splits the program's command line into words.
   std::string quoted = "\"";
   std::size_t backslashes = 0;
-  for (char c : word) {
-    if (c == '\\') {
+  for (std::size_t i = 0; i < word.size();) {
+    const TextPiece piece = NextPiece(word, i);
+    const std::string_view text = word.substr(i, piece.length);
+    i += piece.length;
+    if (text == "\\") {
       ++backslashes;
       continue;
     }
-    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    quoted.append(text == "\"" ? 2 * backslashes + 1 : backslashes, '\\');
     backslashes = 0;
-    if (IsTerminalControl(c) || c == '\t' || c == '\n') {
-      AppendHex(quoted, c);
-    } else {
-      quoted += c;
-    }
+    quoted += piece.kind == TextPiece::kPlain ? std::string(text) : VisibleText(text);
   }
   quoted.append(2 * backslashes, '\\');
   quoted += '"';

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_system.h"
+
 namespace brackwen {
 namespace {
 
@@ -28,8 +30,39 @@ TEST(CmdQuote, WordsAsTheCRuntimeAndCmdExeReadThem) {
       // No way to type them at cmd.exe: shown, not given back.
       {"tab\there", "\"tab\\x09here\""},
       {"\x1b[31mred", "\"\\x1b[31mred\""},
+      {"a\xe2\x80\xae"
+       "b\xff",
+       "\"a\\u202eb\\xff\""},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
   };
   for (const auto& c : cases) EXPECT_EQ(CmdQuote(c.word), c.quoted) << c.word;
+}
+
+// Every word as bash reads it back, and shown without a character that a terminal would act
+// on or hide.
+TEST(PosixShellQuote, WordsThatBashGivesBack) {
+  const struct {
+    std::string word;
+    std::string quoted;
+  } cases[] = {
+      {"plain.names", "plain.names"},
+      {"", "''"},
+      {"my shop.db", "'my shop.db'"},
+      {"it's", "'it'\\''s'"},
+      {"caf\xc3\xa9", "'caf\xc3\xa9'"},
+      {"am\x1b[2Jount=orders.amount", "$'am\\x1b[2Jount=orders.amount'"},
+      {"two\nlines\tand 'tab' \\", "$'two\\x0alines\\x09and \\'tab\\' \\\\'"},
+      {"a\xe2\x80\xae"
+       "b\xff\xfe",
+       "$'a\\xe2\\x80\\xaeb\\xff\\xfe'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(PosixShellQuote(c.word), c.quoted);
+    if (testing::HasPosixPrograms()) {
+      EXPECT_EQ(testing::RunProcess("bash", {"-c", "printf %s " + c.quoted}).out, c.word);
+    }
+  }
 }
 
 }  // namespace

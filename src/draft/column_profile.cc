@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "draft/names_text.h"
+#include "extract/check_field.h"
 #include "extract/number_text.h"
-#include "namesfile/datetime.h"
 
 namespace brackwen {
 namespace {
-
-// Minutes at or above this are not a timestamp the import takes.
-constexpr int TIMESTAMP_MINUTES_LIMIT = 1000000000;
 
 bool IsWholeNumber(std::string_view text) {
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
@@ -72,18 +69,16 @@ void AddValue(ColumnProfile& p, std::string_view value, bool null) {
     p.all_whole = p.all_numbers && p.all_whole && IsWholeNumber(value);
   }
   if (p.all_dated) {
-    p.all_dated = DateDayNumber(value.substr(0, 10)) >= 1;
-    p.all_dates = p.all_dated && p.all_dates && value.size() == 10;
+    std::optional<std::string_view> date = DateFieldText(value);
+    p.all_dated = date.has_value();
+    p.all_dates = p.all_dated && p.all_dates && date->size() == value.size();
   }
   if (p.all_timed) {
-    p.all_timed = TimeOfDaySeconds(value.size() == 19 ? value.substr(11) : value) >= 0;
-    p.all_times = p.all_timed && p.all_times && value.size() == 8;
+    std::optional<std::string_view> time = TimeFieldText(value);
+    p.all_timed = time.has_value();
+    p.all_times = p.all_timed && p.all_times && time->size() == value.size();
   }
-  if (p.all_timestamps) {
-    p.stamp_.assign(value);  // TimestampMinutes may change a blank of it
-    p.all_timestamps =
-        TimestampMinutes(p.stamp_.data(), p.stamp_.size(), p.origin_day) < TIMESTAMP_MINUTES_LIMIT;
-  }
+  if (p.all_timestamps) p.all_timestamps = FitsTimestamp(value, p.origin_day);
   if (!p.many_distinct() &&
       std::find(p.distinct.begin(), p.distinct.end(), value) == p.distinct.end()) {
     p.distinct.emplace_back(value);
@@ -94,37 +89,42 @@ DraftedType DraftType(ColumnKind kind, std::string_view sql_type, const ColumnPr
                       const std::optional<DistinctCount>& count) {
   const std::string sql = "SQL type " + std::string(sql_type);
   const std::string none = p.known == 0 ? ", no value in " + Rows(p.rows) : "";
-  // The SQL type decides when every value passes its check.
+  // The SQL type decides when every value passes its check; otherwise the comment says which
+  // check failed.
+  std::string mismatch;
   switch (kind) {
     case ColumnKind::kNumber:
       if (p.known == 0 ||
           (p.all_numbers && !(p.all_whole && p.distinct.size() >= 2 && !p.many_distinct()))) {
         return Typed(DraftedType::kContinuous, sql + none);
       }
+      if (!p.all_numbers) mismatch = ", not every value a number";
       break;
     case ColumnKind::kDate:
       if (p.all_dated) return Typed(DraftedType::kDate, sql + none);
+      mismatch = ", not every value a date";
       break;
     case ColumnKind::kTime:
       if (p.all_timed) return Typed(DraftedType::kTime, sql + none);
+      mismatch = ", not every value a time";
       break;
     case ColumnKind::kTimestamp:
+      // A date cut from its time would lose the time: the values decide.
       if (p.all_timestamps) return Typed(DraftedType::kTimestamp, sql + none);
-      if (p.all_dated) {
-        return Typed(DraftedType::kDate,
-                     sql + ", not every value YYYY-MM-DD HH:MM:SS: the date alone");
-      }
+      mismatch = ", not every value YYYY-MM-DD HH:MM:SS";
       break;
     default:
       break;
   }
   if (p.known == 0) return Typed(DraftedType::kIgnore, "no value in " + Rows(p.rows));
 
-  const std::string every = " (" + sql + ")";
+  const std::string every = " (" + sql + mismatch + ")";
+  // Reasons that do not name the SQL type name it where it did not decide.
+  const std::string why_not = mismatch.empty() ? "" : every;
   const bool few = p.distinct.size() >= 2 && !p.many_distinct();
   if (p.all_numbers) {
     if (p.all_whole && few) {
-      DraftedType type = Typed(DraftedType::kList, Distinct(p.distinct.size(), p.rows));
+      DraftedType type = Typed(DraftedType::kList, Distinct(p.distinct.size(), p.rows) + why_not);
       type.values = *ListOf(p, true);  // numbers: never a blank or "[ordered]"
       return type;
     }
@@ -134,30 +134,48 @@ DraftedType DraftType(ColumnKind kind, std::string_view sql_type, const ColumnPr
   if (p.all_dates) return Typed(DraftedType::kDate, "every value a date" + every);
   if (p.all_times) return Typed(DraftedType::kTime, "every value a time" + every);
   if (p.distinct.size() == 1) {
-    return Typed(DraftedType::kIgnore, "the same value in " + Rows(p.known));
+    return Typed(DraftedType::kIgnore, "the same value in " + Rows(p.known) + why_not);
   }
   if (few) {
     if (std::optional<std::vector<std::string>> values = ListOf(p, false)) {
-      DraftedType type = Typed(DraftedType::kList, Distinct(p.distinct.size(), p.rows));
+      DraftedType type = Typed(DraftedType::kList, Distinct(p.distinct.size(), p.rows) + why_not);
       type.values = std::move(*values);
       return type;
     }
     DraftedType type = Typed(DraftedType::kDiscrete, Distinct(p.distinct.size(), p.rows) +
                                                          ", not every one of which a list "
-                                                         "can hold as it is");
+                                                         "can hold as it is" +
+                                                         why_not);
     type.discrete_limit = p.distinct.size();
     return type;
   }
   if (!count) {
-    DraftedType type = Typed(DraftedType::kIgnore, "more than " + std::to_string(LIST_LIMIT) +
-                                                       " distinct values in " + Rows(p.rows));
+    DraftedType type =
+        Typed(DraftedType::kIgnore, "more than " + std::to_string(LIST_LIMIT) +
+                                        " distinct values in " + Rows(p.rows) + why_not);
     type.needs_count = true;
     return type;
   }
   if (count->distinct == count->values) {
-    return Typed(DraftedType::kLabel, "all " + std::to_string(count->values) + " values different");
+    return Typed(DraftedType::kLabel,
+                 "all " + std::to_string(count->values) + " values different" + why_not);
   }
-  return Typed(DraftedType::kIgnore, Distinct(count->distinct, p.rows));
+  return Typed(DraftedType::kIgnore, Distinct(count->distinct, p.rows) + why_not);
+}
+
+DraftedType TargetType(const DraftedType& type, const ColumnProfile& p,
+                       const std::optional<DistinctCount>& count) {
+  if (type.kind != DraftedType::kIgnore && type.kind != DraftedType::kLabel) return type;
+  DraftedType target =
+      Typed(DraftedType::kDiscrete, type.why + "; a target is never " +
+                                        (type.kind == DraftedType::kLabel ? "label" : "ignore") +
+                                        ": set N to the number of its classes");
+  // At most as many classes as distinct values, as far as they are known.
+  std::size_t classes = count               ? static_cast<std::size_t>(count->distinct)
+                        : p.many_distinct() ? static_cast<std::size_t>(p.known)
+                                            : p.distinct.size();
+  target.discrete_limit = std::max<std::size_t>(classes, 2);
+  return target;
 }
 
 std::string TypeText(const DraftedType& type) {

@@ -29,8 +29,8 @@ struct ColumnProfile {
   long known = 0;  // values that are neither NULL nor empty nor the marks "?" and "N/A"
   // Whether every known value passes as the import checks it: as a number; as a whole number
   // (digits after an optional sign); as a date exactly (YYYY-MM-DD or YYYY/MM/DD) and as a date
-  // attribute takes it (a date, perhaps followed by more); as a time exactly (HH:MM:SS) and as
-  // a time attribute takes it; as a timestamp.
+  // attribute takes it (DateFieldText); as a time exactly (HH:MM:SS) and as
+  // a time attribute takes it (TimeFieldText); as a timestamp.
   bool all_numbers = true;
   bool all_whole = true;
   bool all_dates = true;
@@ -48,7 +48,6 @@ struct ColumnProfile {
  private:
   friend void AddValue(ColumnProfile& profile, std::string_view value, bool null);
   std::string scratch_;  // a value with its line breaks made spaces
-  std::string stamp_;    // a value for TimestampMinutes, which may change it
 };
 
 // Adds one value as the import reads it: NULL, or the text (at most FIELD_MAX_LENGTH bytes, cut
@@ -78,15 +77,24 @@ struct DraftedType {
 // whose values gave `profile`; `count` when the database was asked (see needs_count).
 //
 // The SQL type decides numbers, dates, times and timestamps, as long as every known value
-// passes the import's check of that type; otherwise, and for every other type, the values
-// decide, in this order: all numbers (continuous, or a list of at most LIST_LIMIT distinct whole
-// numbers sorted by value), all timestamps, all dates, all times; then at most LIST_LIMIT
-// distinct values become a list in the order of their first appearance (or "discrete N" when
-// the names file cannot hold one of them as it is, see NamesFileWord), more become label when
-// the database counts every value different, and ignore otherwise. A column without a known value,
-// or with one value only, is ignored unless its SQL type gives it a type.
+// passes the import's check of that type (a TIMESTAMP with fractions of a second does not, and
+// is never cut to its date); otherwise, and for every other type, the values decide, and the
+// comment says which check the SQL type's values failed, in this order: all numbers (continuous, or
+// a list of at most LIST_LIMIT distinct whole numbers sorted by value), all timestamps, all dates,
+// all times; then at most LIST_LIMIT distinct values become a list in the order of their first
+// appearance (or "discrete N" when the names file cannot hold one of them as it is, see
+// NamesFileWord), more become label when the database counts every value different, and ignore
+// otherwise. A column without a known value, or with one value only, is ignored unless its SQL type
+// gives it a type.
 DraftedType DraftType(ColumnKind kind, std::string_view sql_type, const ColumnProfile& profile,
                       const std::optional<DistinctCount>& count = std::nullopt);
+
+// The type of the target attribute, drafted as `type` for a column whose values gave `profile`
+// (`count` when the database was asked): `type` itself, except where that is label or ignore,
+// which no target can be. Then "discrete N", N the number of distinct values (at most the known
+// values where they were not counted), at least 2; the comment asks for the number of classes.
+DraftedType TargetType(const DraftedType& type, const ColumnProfile& profile,
+                       const std::optional<DistinctCount>& count = std::nullopt);
 
 // The text of `type` in the names file, before its closing period, each list value written as
 // NamesFileWord does.

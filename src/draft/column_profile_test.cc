@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,16 +57,32 @@ TEST(DraftType, FromSqlTypeAndValues) {
        {"2008-05-29 14:05:00"},
        "timestamp",
        "SQL type TIMESTAMP"},
+      // A type that the values do not bear out leaves the choice to the values; a timestamp
+      // with fractions of a second is never cut to its date.
       {ColumnKind::kTimestamp,
        "TIMESTAMP",
        {"2008-05-29 14:05:00.25", "2008-05-30 01:00:00"},
-       "date",
-       "SQL type TIMESTAMP, not every value YYYY-MM-DD HH:MM:SS: the date alone"},
-      // A type that the values do not bear out leaves the choice to the values.
+       "2008-05-29 14\\:05\\:00.25, 2008-05-30 01\\:00\\:00",
+       "2 distinct values in 2 rows (SQL type TIMESTAMP, not every value YYYY-MM-DD HH:MM:SS)"},
+      {ColumnKind::kTimestamp, "TIMESTAMP", Numbered("2008-05-29 14:05:00.", 21), "ignore",
+       "more than 20 distinct values in 21 rows (SQL type TIMESTAMP, not every value "
+       "YYYY-MM-DD HH:MM:SS)"},
       {ColumnKind::kDate,
        "DATE",
        {"2023-13-01", "soon"},
        "2023-13-01, soon",
+       "2 distinct values in 2 rows (SQL type DATE, not every value a date)"},
+      {ColumnKind::kNumber,
+       "INTEGER",
+       {"7", "nan"},
+       "7, nan",
+       "2 distinct values in 2 rows (SQL type INTEGER, not every value a number)"},
+      // A date attribute takes a date and a time of day, a time attribute a time after a date.
+      {ColumnKind::kDate, "DATE", {"2008-05-29 14:05:00.25+01"}, "date", "SQL type DATE"},
+      {ColumnKind::kText,
+       "VARCHAR",
+       {"2008-05-29", "2008-05-2999"},
+       "2008-05-29, 2008-05-2999",
        "2 distinct values in 2 rows"},
       // Few whole numbers are a list, in the order of their values.
       {ColumnKind::kNumber,
@@ -157,6 +174,37 @@ TEST(DraftType, FromSqlTypeAndValues) {
                               (c.values[0] ? "`" + std::string(c.values[0]) + "'" : "NULL");
     EXPECT_EQ(TypeText(type), c.type) << input;
     EXPECT_EQ(type.why, c.why) << input;
+  }
+}
+
+TEST(DraftType, TargetIsNeverLabelOrIgnore) {
+  const struct {
+    std::vector<const char*> values;
+    std::optional<DistinctCount> count;
+    const char* type;
+    const char* why;
+  } kCases[] = {
+      {{NUL, NUL},
+       std::nullopt,
+       "discrete 2",
+       "no value in 2 rows; a target is never ignore: set N to the number of its classes"},
+      {{"x", "x"},
+       std::nullopt,
+       "discrete 2",
+       "the same value in 2 rows; a target is never ignore: set N to the number of its classes"},
+      {Numbered("k", 30), DistinctCount{.values = 30, .distinct = 30}, "discrete 30",
+       "all 30 values different; a target is never label: set N to the number of its classes"},
+      {Numbered("k", 30), std::nullopt, "discrete 30",
+       "more than 20 distinct values in 30 rows; a target is never ignore: set N to the number "
+       "of its classes"},
+      {{"a", "b"}, std::nullopt, "a, b", "2 distinct values in 2 rows"},
+  };
+  for (const auto& c : kCases) {
+    const ColumnProfile profile = ProfileOf(c.values);
+    const DraftedType type =
+        TargetType(DraftType(ColumnKind::kText, "VARCHAR", profile, c.count), profile, c.count);
+    EXPECT_EQ(TypeText(type), c.type) << c.why;
+    EXPECT_EQ(type.why, c.why);
   }
 }
 

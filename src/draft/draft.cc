@@ -9,6 +9,7 @@
 
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "diag/shell_quote.h"
 #include "diag/visible_text.h"
 #include "extract/check_field.h"
 #include "namesfile/datetime.h"
@@ -40,7 +41,7 @@ struct Pass {
 
 std::string DidYouMean(const std::vector<std::string>& names, std::string_view name) {
   std::optional<std::size_t> near = ClosestName(name, names);
-  return near ? " (did you mean `" + names[*near] + "'?)" : "";
+  return near ? " (did you mean `" + VisibleText(names[*near]) + "'?)" : "";
 }
 
 int FindTable(const Catalog& catalog, std::string_view name) {
@@ -68,13 +69,14 @@ int FindColumnIn(const Catalog& catalog, int table, std::string_view name) {
 std::string NoColumnIn(const Catalog& catalog, int table, const std::string& name) {
   std::vector<std::string> names;
   for (int k : ColumnsOf(catalog, table)) names.push_back(catalog.ColumnName[k]);
-  return "no column `" + name + "' in table " + catalog.TableList[table] + DidYouMean(names, name);
+  return "no column `" + VisibleText(name) + "' in table " + VisibleText(catalog.TableList[table]) +
+         DidYouMean(names, name);
 }
 
 [[noreturn]] void UsageError(RunState& run, const std::vector<std::string>& problems) {
   std::string text;
   for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
-  run.ui.Tell(Subject{}, "Command Line", VisibleLines(text), Icon::kError);
+  run.ui.Tell(Subject{}, "Command Line", text, Icon::kError);
   throw FatalExit(2);
 }
 
@@ -87,11 +89,12 @@ std::vector<int> CheckTables(RunState& run, const Catalog& catalog, const DraftR
   for (const std::string& name : request.tables) {
     const int t = FindTable(catalog, name);
     if (t == 0) {
-      problems.push_back("no table `" + name + "' in the data source" + DidYouMean(all, name));
+      problems.push_back("no table `" + VisibleText(name) + "' in the data source" +
+                         DidYouMean(all, name));
     } else if (std::find(tables.begin(), tables.end(), t) != tables.end()) {
-      problems.push_back("table " + name + " is named twice");
+      problems.push_back("table " + VisibleText(name) + " is named twice");
     } else if (ColumnsOf(catalog, t).empty()) {
-      problems.push_back("table " + name + " has no columns");
+      problems.push_back("table " + VisibleText(name) + " has no columns");
     } else {
       tables.push_back(t);
     }
@@ -114,10 +117,11 @@ std::vector<int> CheckTables(RunState& run, const Catalog& catalog, const DraftR
     bool known = true;
     for (int s = 0; s < 2; ++s) {
       if (sides[s] == 0) {
-        problems.push_back(option + ": no table `" + *names[s] + "' in the data source" +
-                           DidYouMean(request.tables, *names[s]));
+        problems.push_back(option + ": no table `" + VisibleText(*names[s]) +
+                           "' in the data source" + DidYouMean(request.tables, *names[s]));
       } else if (!given(sides[s])) {
-        problems.push_back(option + ": table " + *names[s] + " is not among the tables drafted");
+        problems.push_back(option + ": table " + VisibleText(*names[s]) +
+                           " is not among the tables drafted");
       } else if (FindColumnIn(catalog, sides[s], *columns[s]) == 0) {
         problems.push_back(option + ": " + NoColumnIn(catalog, sides[s], *columns[s]));
       } else {
@@ -137,7 +141,7 @@ std::vector<int> CheckTables(RunState& run, const Catalog& catalog, const DraftR
   if (problems.empty() && !request.joins.empty()) {
     for (int t : tables) {
       if (root(t) != root(tables[0])) {
-        problems.push_back("table " + catalog.TableList[t] +
+        problems.push_back("table " + VisibleText(catalog.TableList[t]) +
                            " is joined to no other: add a --join " +
                            "for it, or leave out every --join to read each table alone");
       }
@@ -162,16 +166,17 @@ int FindTarget(const std::vector<Column>& columns, const std::string& target, bo
     if (a.column == target) found.push_back(static_cast<int>(i));
   }
   if (found.size() == 1) return found[0];
-  const std::string option = "--target " + target + ": ";
+  const std::string option = "--target " + ShellQuote(target) + ": ";
   if (found.empty()) {
     std::vector<std::string> plain;
     for (const Column& c : columns) plain.push_back(c.attribute.column);
-    problem =
-        option + "no column `" + target + "' among the columns drafted" + DidYouMean(plain, target);
+    problem = option + "no column `" + VisibleText(target) + "' among the columns drafted" +
+              DidYouMean(plain, target);
   } else if (tables) {
-    problem = option + "the column `" + target + "' is in several tables: write TABLE.COLUMN";
+    problem = option + "the column `" + VisibleText(target) +
+              "' is in several tables: write TABLE.COLUMN";
   } else {
-    problem = option + "the statement gives several columns `" + target + "'";
+    problem = option + "the statement gives several columns `" + VisibleText(target) + "'";
   }
   return -1;
 }
@@ -250,32 +255,83 @@ DistinctCount CountDistinct(RunState& run, OdbcHandles& odbc, const std::string&
 
 std::string RowsText(long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
 
-// The columns of the tables and the passes that read them; the key columns that a join makes
-// equal to a column of an earlier table are left out (but never the target, nor the last column
-// of a table).
-void PlanTables(const Catalog& catalog, const DraftRequest& request, const std::vector<int>& tables,
-                char quote, std::vector<Column>& columns, std::vector<Pass>& passes, Draft& draft,
-                int origin_day) {
+// The table that an import of the draft starts from: that of the target's column, as far as
+// the request tells it before the rows are read; the last table when it names none (the last
+// column is the target then) or names no one column.
+int MainTableOf(const Catalog& catalog, const DraftRequest& request,
+                const std::vector<int>& tables) {
+  if (request.target) {
+    int found = 0;
+    int named = 0;
+    for (int t : tables) {
+      for (int k : ColumnsOf(catalog, t)) {
+        if (catalog.TableOf(k) + "." + catalog.ColumnName[k] == *request.target) return t;
+        if (catalog.ColumnName[k] == *request.target) found = t, ++named;
+      }
+    }
+    if (named == 1) return found;
+  }
+  return tables.back();
+}
+
+// The joins arranged from `main_table` outwards, as the import meets them: each names as its
+// table the one that it brings in, and as its other table one that is in already.
+std::vector<JoinAnswer> Arranged(const Catalog& catalog, const std::vector<JoinAnswer>& joins,
+                                 int main_table) {
+  std::vector<JoinAnswer> arranged;
+  std::vector<bool> reached(catalog.TableCount() + 1, false);
+  std::vector<bool> used(joins.size(), false);
+  reached[main_table] = true;
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t j = 0; j < joins.size(); ++j) {
+      const JoinAnswer& join = joins[j];
+      const int a = FindTable(catalog, join.table);
+      const int b = FindTable(catalog, join.other_table);
+      if (used[j] || reached[a] == reached[b]) continue;
+      used[j] = more = true;
+      arranged.push_back(
+          reached[b] ? join
+                     : JoinAnswer{join.other_table, join.other_column, join.table, join.key});
+      reached[a] = reached[b] = true;
+    }
+  }
+  return arranged;
+}
+
+// The columns of the tables and the passes that read them. The key by which a join brings a
+// table into the import (Arranged) is left out, as equal to the column it is joined to: the
+// import never takes a table's key from the table that it joins (it offers as the key only
+// columns other than the attribute's), so the attribute is the column of the table nearer the
+// target's. A table with no column but that key is a usage error: no import could join it.
+void PlanTables(RunState& run, const Catalog& catalog, const DraftRequest& request,
+                const std::vector<int>& tables, char quote, std::vector<Column>& columns,
+                std::vector<Pass>& passes, Draft& draft, int origin_day) {
   const auto q = [&](const std::string& name) { return QuoteName(name, quote); };
-  const auto position = [&](int t) {
-    return std::find(tables.begin(), tables.end(), t) - tables.begin();
-  };
+  draft.joins = Arranged(catalog, request.joins, MainTableOf(catalog, request, tables));
   std::set<int> left_out;
+  for (const JoinAnswer& join : draft.joins) {
+    left_out.insert(FindColumnIn(catalog, FindTable(catalog, join.table), join.key));
+  }
   std::string where;
   for (const JoinAnswer& join : request.joins) {
     const int a = FindTable(catalog, join.table);
     const int b = FindTable(catalog, join.other_table);
-    const int ka = FindColumnIn(catalog, a, join.key);
-    const int kb = FindColumnIn(catalog, b, join.other_column);
-    left_out.insert(position(a) > position(b) ? ka : kb);
     where += (where.empty() ? "\nWHERE\n\t" : "\n   AND\n\t") + q(catalog.TableSourceName[a]) +
              "." + q(join.key) + " = " + q(catalog.TableSourceName[b]) + "." + q(join.other_column);
   }
+  std::vector<std::string> problems;
   for (int t : tables) {
     std::vector<int> kept = ColumnsOf(catalog, t);
     std::erase_if(kept, [&](int k) { return left_out.count(k) != 0; });
-    if (kept.empty()) left_out.erase(ColumnsOf(catalog, t).back());
+    if (kept.empty()) {
+      problems.push_back("table " + VisibleText(catalog.TableList[t]) + " has no column but " +
+                         VisibleText(catalog.ColumnName[ColumnsOf(catalog, t).front()]) +
+                         ", by which it is joined: an import cannot join it (leave the table out, "
+                         "or give the statement with --sql)");
+    }
   }
+  if (!problems.empty()) UsageError(run, problems);
   if (request.target) {
     // A target named in a left-out key keeps its column.
     for (int k : std::set<int>(left_out)) {
@@ -321,8 +377,8 @@ void PlanTables(const Catalog& catalog, const DraftRequest& request, const std::
 
 // The options that an import of the draft needs: a --map where the names alone would not lead
 // to the attribute's column (the target first, whose table the import starts from), and the
-// joins arranged from that table outwards.
-void PlanImport(const Catalog& catalog, const DraftRequest& request, Draft& draft) {
+// joins (arranged by PlanTables).
+void PlanImport(const Catalog& catalog, Draft& draft) {
   const DraftedAttribute& target = draft.attributes[draft.target];
   const int main_table = catalog.ColumnTable[target.catalog_column];
   std::vector<bool> mapped(draft.attributes.size(), false);
@@ -335,22 +391,17 @@ void PlanImport(const Catalog& catalog, const DraftRequest& request, Draft& draf
     const DraftedAttribute& a = draft.attributes[i];
     if (mapped[i]) draft.maps.push_back({a.name, a.table + "." + a.column});
   }
-
-  std::vector<bool> reached(catalog.TableCount() + 1, false);
-  std::vector<bool> used(request.joins.size(), false);
-  reached[main_table] = true;
-  for (bool more = true; more;) {
-    more = false;
-    for (std::size_t j = 0; j < request.joins.size(); ++j) {
-      const JoinAnswer& join = request.joins[j];
-      const int a = FindTable(catalog, join.table);
-      const int b = FindTable(catalog, join.other_table);
-      if (used[j] || reached[a] == reached[b]) continue;
-      used[j] = more = true;
-      draft.joins.push_back(
-          reached[b] ? join
-                     : JoinAnswer{join.other_table, join.other_column, join.table, join.key});
-      reached[a] = reached[b] = true;
+  // A table that the import reaches through another one, before a column of that one has
+  // joined it, asks for the key of that one without the column it came by: a join to a column
+  // that is itself the key of its table is made to the column that key equals instead, which
+  // is the same condition.
+  for (JoinAnswer& join : draft.joins) {
+    for (;;) {
+      auto parent = std::find_if(draft.joins.begin(), draft.joins.end(),
+                                 [&](const JoinAnswer& j) { return j.table == join.other_table; });
+      if (parent == draft.joins.end() || parent->key != join.other_column) break;
+      join.other_table = parent->other_table;
+      join.other_column = parent->other_column;
     }
   }
 }
@@ -372,7 +423,8 @@ Draft DraftNames(RunState& run, OdbcHandles& odbc, const Catalog* catalog,
     passes.push_back(pass);
   } else {
     tables = CheckTables(run, *catalog, request);
-    PlanTables(*catalog, request, tables, odbc.IdentifierQuote, columns, passes, draft, origin_day);
+    PlanTables(run, *catalog, request, tables, odbc.IdentifierQuote, columns, passes, draft,
+               origin_day);
   }
 
   // A target that names no column is found out before the rows are read, where that can be.
@@ -413,12 +465,14 @@ Draft DraftNames(RunState& run, OdbcHandles& odbc, const Catalog* catalog,
     for (std::size_t i = passes[p].first; i < end; ++i) {
       Column& c = columns[i];
       const ColumnDescription& d = c.attribute.description;
+      std::optional<DistinctCount> count;
       c.attribute.type = DraftType(d.kind, SqlTypeName(d.sql_type), c.profile);
       if (c.attribute.type.needs_count && !passes[p].from.empty() && !c.count_name.empty()) {
         CheckInterrupt(run.ui);
-        c.attribute.type = DraftType(d.kind, SqlTypeName(d.sql_type), c.profile,
-                                     CountDistinct(run, odbc, c.count_name, passes[p].from));
+        count = CountDistinct(run, odbc, c.count_name, passes[p].from);
+        c.attribute.type = DraftType(d.kind, SqlTypeName(d.sql_type), c.profile, count);
       }
+      if (i == draft.target) c.attribute.type = TargetType(c.attribute.type, c.profile, count);
     }
   }
 
@@ -444,7 +498,7 @@ Draft DraftNames(RunState& run, OdbcHandles& odbc, const Catalog* catalog,
     } else {
       draft.source = "tables " + names + ", joined (" + RowsText(rows) + ")";
     }
-    PlanImport(*catalog, request, draft);
+    PlanImport(*catalog, draft);
   }
   return draft;
 }

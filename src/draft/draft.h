@@ -47,12 +47,13 @@ struct Draft {
   long rows = 0;                             // the rows read, of every table
   // What an import with the draft needs besides the data source: a --map for each attribute
   // whose column the names alone would not find, and the joins of the tables arranged for the
-  // table of the target attribute, which the import starts from.
+  // table of the target attribute, which the import starts from, each to a column that is not
+  // the key of its own table (so that the import offers the keys the joins name).
   std::vector<ColumnAnswer> maps;
   std::vector<JoinAnswer> joins;
   // Several tables were read each alone: the import needs a --join for each but one.
   bool tables_alone = false;
-  // The key columns that a join makes equal to a column of an earlier table, left out as
+  // The key columns by which a join brings a table in, seen from the target's table, left out as
   // "TABLE.COLUMN".
   std::vector<std::string> left_out;
 };

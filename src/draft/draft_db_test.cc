@@ -84,7 +84,10 @@ TEST_P(DraftOnDatabase, TypesFromSqlTypesAndValues) {
                 {"at_time", "time"},
                 {"stamp", "timestamp"},
                 {"code", "label | all 25 values different"},
-                {"note", "ignore | 22 distinct values in 25 rows"},
+                // The target, which cannot be ignored.
+                {"note",
+                 "discrete 22 | 22 distinct values in 25 rows; a target is never ignore: set N to "
+                 "the number of its classes"},
             }));
   EXPECT_EQ(draft.attributes[draft.target].name, "note");
   EXPECT_EQ(draft.source, "table visits (25 rows)");
@@ -98,7 +101,8 @@ TEST_P(DraftOnDatabase, JoinedTablesAreReadAsTheImportJoinsThem) {
                            .joins = {{"arms", "arm", "visits", "arm"}},
                            .target = "title"});
   EXPECT_EQ(draft.source, "tables visits and arms, joined (25 rows)");
-  EXPECT_EQ(draft.left_out, std::vector<std::string>{"arms.arm"});
+  // The key that brings visits into an import from arms, the target's table.
+  EXPECT_EQ(draft.left_out, std::vector<std::string>{"visits.arm"});
   EXPECT_EQ(draft.attributes.size(), 11u);
   EXPECT_EQ(draft.attributes[draft.target].name, "title");
   // In the order the join gives, which is the database's choice.
@@ -109,9 +113,8 @@ TEST_P(DraftOnDatabase, JoinedTablesAreReadAsTheImportJoinsThem) {
   // The import starts from the target's table, so the join turns round.
   ASSERT_EQ(draft.joins.size(), 1u);
   EXPECT_EQ(JoinOption(draft.joins[0]), "--join visits.arm=arms.arm");
-  // `arm' is in both tables, and the import prefers its main table's.
-  ASSERT_EQ(draft.maps.size(), 1u);
-  EXPECT_EQ(MapOption(draft.maps[0]), "--map arm=visits.arm");
+  // `arm' is the main table's, where the import looks first.
+  EXPECT_TRUE(draft.maps.empty());
 
   // Each alone: every column, each table's rows.
   const Draft alone = Run({.tables = {"visits", "arms"}});
@@ -125,14 +128,20 @@ TEST_P(DraftOnDatabase, JoinedTablesAreReadAsTheImportJoinsThem) {
 TEST_P(DraftOnDatabase, StatementColumnsAreCountedThroughTheStatement) {
   const Draft draft = Run({.statement = "SELECT code, note FROM visits WHERE id <= 21;\n"});
   EXPECT_EQ(draft.source, "the statement (21 rows)");
-  EXPECT_EQ(Types(draft),
-            (std::map<std::string, std::string>{{"code", "label | all 21 values different"},
-                                                {"note", "label | all 21 values different"}}));
+  EXPECT_EQ(Types(draft), (std::map<std::string, std::string>{
+                              {"code", "label | all 21 values different"},
+                              {"note",
+                               "discrete 21 | all 21 values different; a target is never "
+                               "label: set N to the number of its classes"}}));
   // Columns that only the case of their names tells apart cannot be counted by name.
   const Draft twice = Run({.statement = "SELECT code, code AS " + Quote("CODE") + " FROM visits"});
+  // The target is "discrete N" all the same, N the values that were read.
   EXPECT_EQ(Types(twice), (std::map<std::string, std::string>{
                               {"code", "ignore | more than 20 distinct values in 25 rows"},
-                              {"CODE", "ignore | more than 20 distinct values in 25 rows"}}));
+                              {"CODE",
+                               "discrete 25 | more than 20 distinct values in 25 rows; a "
+                               "target is never ignore: set N to the number of its "
+                               "classes"}}));
 }
 
 BRACKWEN_ALL_DATABASES(DraftOnDatabase);

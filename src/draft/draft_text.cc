@@ -41,9 +41,11 @@ std::string Holdable(std::string_view text) {
 
 std::string Comment(std::string_view text) { return "| " + VisibleText(text) + "\n"; }
 
-// `text` followed by blanks up to `width`, and at least `gap` of them.
+// `text` followed by blanks up to `width` columns of a fixed-width font, and at least `gap` of
+// them: names in any script line up where a terminal or an editor shows them.
 std::string Padded(std::string text, std::size_t width, std::size_t gap) {
-  text.append(text.size() + gap <= width ? width - text.size() : gap, ' ');
+  const std::size_t columns = DisplayWidth(text);
+  text.append(columns + gap <= width ? width - columns : gap, ' ');
   return text;
 }
 
@@ -66,7 +68,7 @@ std::string DraftText(const Draft& draft) {
   std::size_t width = 0;
   for (const DraftedAttribute& a : draft.attributes) {
     words.push_back(NamesFileWord(a.name).value_or(a.name));
-    width = std::max(width, std::min(words.back().size() + 1, NAME_WIDTH));
+    width = std::max(width, std::min(DisplayWidth(words.back()) + 1, NAME_WIDTH));
   }
   std::vector<std::string> definitions;
   std::size_t comment_at = 0;
@@ -74,9 +76,8 @@ std::string DraftText(const Draft& draft) {
     definitions.push_back(Padded(words[i] + ":", width + 1, 1) +
                           TypeText(draft.attributes[i].type) + ".");
     // A long definition (a long list) does not push every comment far to the right.
-    if (definitions.back().size() <= DEFINITION_WIDTH) {
-      comment_at = std::max(comment_at, definitions.back().size());
-    }
+    const std::size_t columns = DisplayWidth(definitions.back());
+    if (columns <= DEFINITION_WIDTH) comment_at = std::max(comment_at, columns);
   }
   comment_at += 2;
 

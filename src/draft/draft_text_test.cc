@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "diag/fatal.h"
 #include "diag/shell_quote.h"
+#include "diag/visible_text.h"
 #include "draft/draft.h"
 #include "draft/names_text.h"
 #include "namesfile/reader.h"
@@ -161,6 +163,35 @@ TEST(DraftText, ReadsBackAsDrafted) {
       << text;
   // The target's line is the file's first.
   EXPECT_TRUE(text.starts_with("city.  ")) << text;
+}
+
+// Names and values in any script line up in a fixed-width font: the types after the names, the
+// comments after the types.
+TEST(DraftText, ColumnsLineUpWhateverTheScript) {
+  Draft draft;
+  draft.source = "table t (2 rows)";
+  const std::vector<std::string> names = {"id", "caf\xc3\xa9", "\xe5\x90\x8d\xe5\x89\x8d",
+                                          "nai\xcc\x88ve", "\xd0\xb8\xd0\xbc\xd1\x8f"};
+  for (const std::string& name : names) {
+    DraftedType type;
+    type.kind = DraftedType::kList;
+    type.values = {"\xc3\xa9t\xc3\xa9", "x"};
+    type.why = "because";
+    draft.attributes.push_back({.name = name, .table = "t", .column = name, .type = type});
+  }
+  const std::string text = DraftText(draft);
+  std::vector<std::size_t> type_at, comment_at;
+  for (std::size_t start = text.find("\n\n") + 2; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    type_at.push_back(DisplayWidth(line.substr(0, line.find(": ") + 2)) +
+                      line.substr(line.find(": ") + 2).find_first_not_of(' '));
+    comment_at.push_back(DisplayWidth(line.substr(0, line.find('|'))));
+    start = end + 1;
+  }
+  ASSERT_EQ(type_at.size(), names.size()) << text;
+  EXPECT_EQ(std::set<std::size_t>(type_at.begin(), type_at.end()).size(), 1u) << text;
+  EXPECT_EQ(std::set<std::size_t>(comment_at.begin(), comment_at.end()).size(), 1u) << text;
 }
 
 }  // namespace

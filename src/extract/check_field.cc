@@ -30,8 +30,9 @@ constexpr std::array<unsigned char, 256> BYTE_CLASS = [] {
 
 unsigned char ClassOf(char c) { return BYTE_CLASS[static_cast<unsigned char>(c)]; }
 
+// `text` may lie inside the field.
 void SetText(FieldBuffer& field, std::string_view text) {
-  std::memcpy(field.text, text.data(), text.size());
+  std::memmove(field.text, text.data(), text.size());
   field.text[text.size()] = '\0';
   field.length = text.size();
 }
@@ -51,12 +52,6 @@ std::size_t FlattenAndCountSeparators(FieldBuffer& field) {
       ++separators;
     }
   }
-  return separators;
-}
-
-std::size_t CountSeparators(const FieldBuffer& field) {
-  std::size_t separators = 0;
-  for (std::size_t k = 0; k < field.length; ++k) separators += ClassOf(field.text[k]) == kSeparator;
   return separators;
 }
 
@@ -108,6 +103,49 @@ bool CheckListed(RunState& run, Attribute& attribute, const FieldBuffer& field) 
   return false;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Two digits at `text[at]` that make a number of at most `largest`.
+bool ReadNumber(std::string_view text, std::size_t at, int largest) {
+  if (text.size() < at + 2) return false;
+  const int value = ReadDigits(text.data() + at, 2);
+  return value >= 0 && value <= largest;
+}
+
+// A zone after a time of day: nothing, "Z", or white space or nothing and then a sign and HH,
+// HHMM or HH:MM (HH:MM:SS, as some databases write an old local mean time).
+bool IsZone(std::string_view text) {
+  if (text.empty() || text == "Z") return true;
+  if (IsBlank(text[0])) text.remove_prefix(1);
+  if (text.empty() || (text[0] != '+' && text[0] != '-') || !ReadNumber(text, 1, 23)) return false;
+  text.remove_prefix(3);
+  for (int group = 0; group < 2 && !text.empty(); ++group) {
+    if (text[0] == ':') text.remove_prefix(1);
+    if (!ReadNumber(text, 0, 59)) return false;
+    text.remove_prefix(2);
+  }
+  return text.empty();
+}
+
+// A time of day as a database writes it after a date: HH:MM, then :SS, then a point and the
+// fraction of a second, then a zone.
+bool IsTimeOfDay(std::string_view text) {
+  if (!ReadNumber(text, 0, 23) || text.size() < 5 || text[2] != ':' || !ReadNumber(text, 3, 59)) {
+    return false;
+  }
+  std::size_t k = 5;
+  if (k < text.size() && text[k] == ':') {
+    if (!ReadNumber(text, k + 1, 59)) return false;
+    k += 3;
+    if (k < text.size() && text[k] == '.') {
+      const std::size_t digits = ++k;
+      while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k;
+      if (k == digits) return false;
+    }
+  }
+  return IsZone(text.substr(k));
+}
+
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
 // The length of the UTF-8 sequence that `lead` begins, or 0 when it begins none.
@@ -120,6 +158,34 @@ std::size_t SequenceLength(char lead) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> DateFieldText(std::string_view value) {
+  if (value.size() < 10 || DateDayNumber(value.substr(0, 10)) < 1) return std::nullopt;
+  std::string_view rest = value.substr(10);
+  if (rest.empty()) return value;
+  if (rest[0] == 'T') {
+    rest.remove_prefix(1);
+  } else if (IsBlank(rest[0])) {
+    while (!rest.empty() && IsBlank(rest[0])) rest.remove_prefix(1);
+  } else {
+    return std::nullopt;
+  }
+  if (!IsTimeOfDay(rest)) return std::nullopt;
+  return value.substr(0, 10);
+}
+
+std::optional<std::string_view> TimeFieldText(std::string_view value) {
+  if (TimeOfDaySeconds(value) >= 0) return value;
+  if (value.size() == 19 && (IsBlank(value[10]) || value[10] == 'T') &&
+      DateDayNumber(value.substr(0, 10)) >= 1 && TimeOfDaySeconds(value.substr(11)) >= 0) {
+    return value.substr(11);
+  }
+  return std::nullopt;
+}
+
+bool FitsTimestamp(std::string_view value, int origin_day) {
+  return TimestampMinutes(value, origin_day) < TIMESTAMP_MINUTES_LIMIT;
+}
 
 std::size_t CutLength(std::string_view text) {
   const std::size_t cut = FIELD_MAX_LENGTH;
@@ -143,8 +209,8 @@ bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
     return true;
   }
   if (field.view() == "?" || field.view() == "N/A") return true;
-  // Counted with the line breaks, and again where a check shortens the value.
-  std::size_t separators = FlattenAndCountSeparators(field);
+  // Counted with the line breaks: only a value written whole is escaped.
+  const std::size_t separators = FlattenAndCountSeparators(field);
 
   Attribute& a = table[attribute];
   const bool listed =
@@ -157,27 +223,25 @@ bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
   } else if (listed) {
     fits = CheckListed(run, a, field);
   } else if (a.AttributeFlags & ATT_TIMESTAMP) {
-    if (TimestampMinutes(field.text, field.length, table.TimestampOriginDay) >=
-        TIMESTAMP_MINUTES_LIMIT) {
+    if (FitsTimestamp(field.view(), table.TimestampOriginDay)) {
+      field.text[10] = ' ';  // a tab after the date
+    } else {
       failed = ERR_BAD_TIMESTAMP;
     }
   } else if (a.AttributeFlags & ATT_DATE) {
     // The data file holds the date alone, without a time the database may add.
-    if (field.length > 10) {
-      field.length = 10;
-      field.text[10] = '\0';
-      separators = CountSeparators(field);
+    if (std::optional<std::string_view> date = DateFieldText(field.view())) {
+      SetText(field, *date);
+    } else {
+      failed = ERR_BAD_DATE;
     }
-    if (DateDayNumber(field.view()) < 1) failed = ERR_BAD_DATE;
   } else if (a.AttributeFlags & ATT_TIME) {
-    // A time that the database delivers with a date in front: keep the 'HH:MM:SS' after it.
-    if (field.length == 19) {
-      std::memmove(field.text, field.text + 11, 8);
-      field.length = 8;
-      field.text[8] = '\0';
-      separators = CountSeparators(field);
+    // A time that the database delivers with a date in front: the time alone.
+    if (std::optional<std::string_view> time = TimeFieldText(field.view())) {
+      SetText(field, *time);
+    } else {
+      failed = ERR_BAD_TIME;
     }
-    if (TimeOfDaySeconds(field.view()) < 0) failed = ERR_BAD_TIME;
   } else if (!IsNumberText(field.view())) {
     failed = ERR_BAD_VALUE;
   }

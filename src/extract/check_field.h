@@ -3,6 +3,7 @@
 #define BRACKWEN_EXTRACT_CHECK_FIELD_H_
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "diag/run_state.h"
@@ -36,15 +37,34 @@ struct FieldBuffer {
 // 0x80..0xbf, so its last byte stays. A `text` of FIELD_MAX_LENGTH bytes or fewer is kept whole.
 std::size_t CutLength(std::string_view text);
 
+// The checks that CheckField makes of a date, time or timestamp value, for a caller that must
+// know in advance what an import will make of a value. White space here is a space or a tab.
+//
+// What a date attribute keeps of `value`: all of it when it is a date (YYYY-MM-DD or
+// YYYY/MM/DD, a real day), its first 10 characters when they are a date and a time of day
+// follows them (white space or a "T", then HH:MM, :SS, a point and digits, a zone: "Z", or
+// white space or nothing and then a sign and HH, HHMM or HH:MM). Nothing when the value is
+// neither: such a value does not fit, and is reported and written whole.
+std::optional<std::string_view> DateFieldText(std::string_view value);
+// What a time attribute keeps of `value`: all of it when it is a time (HH:MM:SS), its last 8
+// characters when the first 11 are a date and one white space or "T" before a time. Nothing
+// when the value is neither.
+std::optional<std::string_view> TimeFieldText(std::string_view value);
+// Whether a timestamp attribute takes `value` (TimestampMinutes of the day `origin_day`, below
+// the limit that the data file holds).
+bool FitsTimestamp(std::string_view value, int origin_day);
+
 // Turns the value of attribute `attribute` (1..AttributeCount) in `field` into its data file
 // field, in place. On entry `field` holds a terminated text of at most FIELD_MAX_LENGTH
 // characters, `length` of them; on return it holds the field (up to twice as long) and its
 // length.
 //
 // A NULL or empty value becomes "?"; "?" and "N/A" stay as they are. Carriage returns and line
-// feeds become spaces, so one record never spans two lines. A value that does not fit its
-// attribute is reported through ReportError with the record number (codes 4, 9, 16, 17, 18)
-// and kept in the form it has after its check. A "discrete" attribute learns every new value
+// feeds become spaces, so one record never spans two lines. A date keeps its date alone, a time
+// its time alone (DateFieldText, TimeFieldText), and the white space character after the date
+// of a timestamp becomes a space; no other value is changed. A value that does not fit its
+// attribute is reported whole through ReportError with the record number (codes 4, 9, 16, 17,
+// 18) and written whole. A "discrete" attribute learns every new value
 // into its ValueList; each value beyond its maximum is reported once. Values of listed,
 // "discrete", ignored and label attributes, and values that failed their check, get a
 // backslash before each "," "." ":" "|" and "\", so that a reader gets them back as they were.

@@ -103,15 +103,20 @@ TEST_F(CheckFieldTest, ValuesBecomeTheirFields) {
       {IGNORED, "a\\,b", "a\\\\\\,b", ""},
       {IGNORED, "ends with backslash\\", "ends with backslash\\\\", ""},
       {IGNORED, "\\\\", "\\\\\\\\", ""},
-      // Continuous values: one number from the first character to the last.
+      // Continuous values: one finite decimal number, blanks allowed before it and after it.
       {CONTINUOUS, "1.5", "1.5", ""},
       {CONTINUOUS, "-2e3", "-2e3", ""},
       {CONTINUOUS, " 7", " 7", ""},
-      {CONTINUOUS, "7 ", "7 ", Bad("bad value of `7 ' for attribute `c'")},
+      {CONTINUOUS, "7 ", "7 ", ""},
       {CONTINUOUS, "1,5", "1\\,5", Bad("bad value of `1,5' for attribute `c'")},
       {CONTINUOUS, "2\\", "2\\\\", Bad("bad value of `2\\' for attribute `c'")},
       {CONTINUOUS, "abc", "abc", Bad("bad value of `abc' for attribute `c'")},
       {CONTINUOUS, " ", " ", Bad("bad value of ` ' for attribute `c'")},
+      {CONTINUOUS, "nan", "nan", Bad("bad value of `nan' for attribute `c'")},
+      {CONTINUOUS, "-inf", "-inf", Bad("bad value of `-inf' for attribute `c'")},
+      {CONTINUOUS, "0x1p3", "0x1p3", Bad("bad value of `0x1p3' for attribute `c'")},
+      {CONTINUOUS, "1e309", "1e309", Bad("bad value of `1e309' for attribute `c'")},
+      {CONTINUOUS, "1.5e309", "1\\.5e309", Bad("bad value of `1.5e309' for attribute `c'")},
       // Listed values: exact, case-sensitive, escaped whether found or not.
       {COLOUR, "red", "red", ""},
       {COLOUR, "dark red", "dark red", ""},
@@ -119,17 +124,40 @@ TEST_F(CheckFieldTest, ValuesBecomeTheirFields) {
       {COLOUR, "Red", "Red", Bad("bad value of `Red' for attribute `colour'")},
       {COLOUR, "red.", "red\\.", Bad("bad value of `red.' for attribute `colour'")},
       {COLOUR, "red\\", "red\\\\", Bad("bad value of `red\\' for attribute `colour'")},
-      // Dates are cut to their first ten characters; the message shows the cut text. A date,
-      // time or timestamp that fails its check is escaped like a label.
+      // A date loses only a time of day after it. Any other value is checked, reported and
+      // written whole, escaped like a label.
       {DATE, "2008-05-29 10:11:12", "2008-05-29", ""},
       {DATE, "2008/05/29", "2008/05/29", ""},
+      {DATE, "2008-05-29 10:11", "2008-05-29", ""},
+      {DATE, "2008-05-29   10:11:12.250", "2008-05-29", ""},
+      {DATE, "2008-05-29T10:11:12.5Z", "2008-05-29", ""},
+      {DATE, "2008-05-29 10:11:12+01", "2008-05-29", ""},
+      {DATE, "2008-05-29\t10:11:12 -05:30", "2008-05-29", ""},
+      {DATE, "2008-05-29 10:11:12.123456+0530", "2008-05-29", ""},
       {DATE, "29.05.2008", "29\\.05\\.2008", Bad("bad date `29.05.2008' for attribute `dt'")},
-      {DATE, "2008-02-30 00:00:00", "2008-02-30", Bad("bad date `2008-02-30' for attribute `dt'")},
       {DATE, "2008-5-29", "2008-5-29", Bad("bad date `2008-5-29' for attribute `dt'")},
-      // Times lose the date that the database may put in front; points and colons stay.
+      {DATE, "2023-01-0299", "2023-01-0299", Bad("bad date `2023-01-0299' for attribute `dt'")},
+      {DATE, "2023-01-02,", "2023-01-02\\,", Bad("bad date `2023-01-02,' for attribute `dt'")},
+      {DATE, "unknown date", "unknown date", Bad("bad date `unknown date' for attribute `dt'")},
+      {DATE, "2008-02-30 00:00:00", "2008-02-30 00\\:00\\:00",
+       Bad("bad date `2008-02-30 00:00:00' for attribute `dt'")},
+      {DATE, "2008-05-29 24:00:00", "2008-05-29 24\\:00\\:00",
+       Bad("bad date `2008-05-29 24:00:00' for attribute `dt'")},
+      {DATE, "2008-05-29 10:11:12.", "2008-05-29 10\\:11\\:12\\.",
+       Bad("bad date `2008-05-29 10:11:12.' for attribute `dt'")},
+      {DATE, "2008-05-29 10:11:12 BC", "2008-05-29 10\\:11\\:12 BC",
+       Bad("bad date `2008-05-29 10:11:12 BC' for attribute `dt'")},
+      {DATE, "2008-05-29 10", "2008-05-29 10", Bad("bad date `2008-05-29 10' for attribute `dt'")},
+      // A time loses a date and one blank or "T" in front of it; points and colons stay.
       {TIME, "1899-12-30 14:05:00", "14:05:00", ""},
+      {TIME, "1899-12-30T14:05:00", "14:05:00", ""},
       {TIME, "14:05:00", "14:05:00", ""},
-      {TIME, "1899-12-30 25:05:00", "25\\:05\\:00", Bad("bad time `25:05:00' for attribute `tm'")},
+      {TIME, "1899-12-30 25:05:00", "1899-12-30 25\\:05\\:00",
+       Bad("bad time `1899-12-30 25:05:00' for attribute `tm'")},
+      {TIME, "abcdefghij 12:30:00", "abcdefghij 12\\:30\\:00",
+       Bad("bad time `abcdefghij 12:30:00' for attribute `tm'")},
+      {TIME, "9999-99-99 12:30:00", "9999-99-99 12\\:30\\:00",
+       Bad("bad time `9999-99-99 12:30:00' for attribute `tm'")},
       {TIME, "14:05", "14\\:05", Bad("bad time `14:05' for attribute `tm'")},
       {TIME, "1899-12-30 14:05:00.000", "1899-12-30 14\\:05\\:00\\.000",
        Bad("bad time `1899-12-30 14:05:00.000' for attribute `tm'")},
@@ -137,6 +165,8 @@ TEST_F(CheckFieldTest, ValuesBecomeTheirFields) {
       {TIMESTAMP, "2008-05-29 14:05:00", "2008-05-29 14:05:00", ""},
       {TIMESTAMP, "2008-05-29\t14:05:00", "2008-05-29 14:05:00", ""},
       {TIMESTAMP, "2008-05-29   14:05:00", "2008-05-29   14:05:00", ""},
+      {TIMESTAMP, "2008-02-30\t14:05:00", "2008-02-30\t14\\:05\\:00",
+       Bad("bad timestamp `2008-02-30\\x0914:05:00' for attribute `ts'")},
       {TIMESTAMP, "2008-05-29 14:05:00.000", "2008-05-29 14\\:05\\:00\\.000",
        Bad("bad timestamp `2008-05-29 14:05:00.000' for attribute `ts'")},
       {TIMESTAMP, "2008-05-29T14:05:00", "2008-05-29T14\\:05\\:00",
@@ -147,7 +177,7 @@ TEST_F(CheckFieldTest, ValuesBecomeTheirFields) {
       {IGNORED, "two\r\nlines", "two  lines", ""},
       {COLOUR, "dark\nred", "dark red", ""},
       {TIMESTAMP, "2008-05-29\r\n14:05:00", "2008-05-29  14:05:00", ""},
-      {CONTINUOUS, "1.5\n", "1\\.5 ", Bad("bad value of `1.5 ' for attribute `c'")},
+      {CONTINUOUS, "1.5\n", "1.5 ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -208,7 +238,7 @@ TEST_F(CheckFieldTest, FullLengthValueEscapedThroughoutFitsItsBuffer) {
   ASSERT_EQ(written.size(), 2 * FIELD_MAX_LENGTH);
   EXPECT_EQ(written.find_first_not_of("\\,"), std::string::npos);
   EXPECT_EQ(written.substr(0, 4), "\\,\\,");
-  EXPECT_EQ(Check(DATE, std::string(FIELD_MAX_LENGTH, '2')), "2222222222");
+  EXPECT_EQ(Check(DATE, std::string(FIELD_MAX_LENGTH, '2')), std::string(FIELD_MAX_LENGTH, '2'));
 }
 
 TEST(CutLength, NeverSplitsAUtf8Character) {

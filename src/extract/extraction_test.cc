@@ -141,17 +141,17 @@ TEST_P(ExtractionTest, BadValuesAreReportedWithTheirRecordNumberAndWritten) {
 
   Extract("SELECT c, colour, d2, dt, tm, ts FROM shop ORDER BY id");
 
-  // A value that failed its check is escaped, so that "1,5" stays one field.
+  // A value that failed its check is written whole and escaped, so that "1,5" stays one field.
   EXPECT_EQ(DataFile(),
             "1\\,5,Red,a,2008-05-29,?,?.\n"
-            "?,?,b,2008-02-30,24\\:00\\:00,?.\n"
+            "?,?,b,2008-02-30 10\\:00\\:00,1899-12-30 24\\:00\\:00,?.\n"
             "?,?,c,?,?,2008-05-29 14\\:05\\:00\\.000.\n"
             "?,blue,c,?,?,?.\n");
   EXPECT_EQ(Errors(), (std::vector<std::string>{
                           "Error: Record 1:\nbad value of `1,5' for attribute `c'\n",
                           "Error: Record 1:\nbad value of `Red' for attribute `colour'\n",
-                          "Error: Record 2:\nbad date `2008-02-30' for attribute `dt'\n",
-                          "Error: Record 2:\nbad time `24:00:00' for attribute `tm'\n",
+                          "Error: Record 2:\nbad date `2008-02-30 10:00:00' for attribute `dt'\n",
+                          "Error: Record 2:\nbad time `1899-12-30 24:00:00' for attribute `tm'\n",
                           "Error: Record 3:\ntoo many values for attribute `d2' (max 2)\n",
                           "Error: Record 3:\nbad timestamp `2008-05-29 14:05:00.000' for "
                           "attribute `ts'\n",
@@ -172,7 +172,7 @@ TEST_P(ExtractionTest, LongValuesAreCutTo9999CharactersBeforeEscaping) {
   for (int k = 0; k < 6000; ++k) pairs += "a,";  // 12000 characters
   ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)",
                        "INSERT INTO shop VALUES (1, '" + pairs + "', '" + pairs + "')"}));
-  Define("t1.\nt1: ignore.\nt2: label.\n");
+  Define("t1.\nt1: discrete 9.\nt2: label.\n");
 
   Extract("SELECT t1, t2 FROM shop");
 
@@ -192,7 +192,7 @@ TEST_P(ExtractionTest, CutValuesEndWithAWholeUtf8Character) {
   if (Driver() == "mariadb") table += " CHARACTER SET utf8mb4";
   ASSERT_TRUE(
       Execute({table, "INSERT INTO shop VALUES (1, '" + e_acute + "', 'x" + e_acute + "')"}));
-  Define("t1.\nt1: label.\nt2: label.\n");
+  Define("t1.\nt1: discrete 9.\nt2: label.\n");
 
   Extract("SELECT t1, t2 FROM shop");
 
@@ -218,7 +218,7 @@ TEST_P(NulTest, NulEndsTheValueWhereverTheDriverDelivers) {
                        "INSERT INTO shop VALUES (1, " + text("", "'x'") + ", NULL)",
                        "INSERT INTO shop VALUES (2, 'whole', 'whole')",
                        "INSERT INTO shop VALUES (3, " + value + ", " + value + ")"}));
-  Define("t1.\nt1: label.\nt2: label.\n");
+  Define("t1.\nt1: discrete 9.\nt2: label.\n");
 
   Extract("SELECT t1, t2 FROM shop ORDER BY id");
 
@@ -239,7 +239,7 @@ TEST_P(ExtractionTest, ValuesArriveWholeUpTo9999Characters) {
     ASSERT_TRUE(Execute("INSERT INTO shop VALUES (" + std::to_string(length) + ", '" +
                         digits.substr(0, length) + "')"));
   }
-  Define("id.\nid: label.\nt: label.\n");
+  Define("id.\nid: discrete 9.\nt: label.\n");
 
   Extract("SELECT id, t FROM shop ORDER BY id");
 
@@ -286,7 +286,7 @@ TEST_P(ExtractionTest, BlocksWriteWhatRowByRowReadingWrites) {
     }
     ASSERT_TRUE(Execute(insert));
   }
-  Define("t.\nc: continuous.\nt: label.\n");
+  Define("t.\nc: continuous.\nt: discrete 999.\n");
 
   Extract("SELECT c, t FROM shop ORDER BY id");
 
@@ -458,11 +458,11 @@ TEST_P(ExtractionTest, ResultOfAnotherWidthIsRefusedBeforeTheFirstRow) {
     const char* statement;
     const char* message;
   } cases[] = {
-      {"c.\nc: ignore.\nd: ignore.\n", "SELECT c FROM shop",
+      {"c.\nc: discrete 9.\nd: ignore.\n", "SELECT c FROM shop",
        "SQL Statement: The statement gives 1 column, but shop.names has 2 attributes."},
-      {"c.\nc: ignore.\n", "SELECT id, c, c FROM shop",
+      {"c.\nc: discrete 9.\n", "SELECT id, c, c FROM shop",
        "SQL Statement: The statement gives 3 columns, but shop.names has 1 attribute."},
-      {"c.\nc: ignore.\nd: ignore.\n", "UPDATE shop SET c = 'y'",
+      {"c.\nc: discrete 9.\nd: ignore.\n", "UPDATE shop SET c = 'y'",
        "SQL Statement: The statement gives 0 columns, but shop.names has 2 attributes."},
   };
   for (const auto& c : cases) {
@@ -487,7 +487,7 @@ TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
 TEST_P(ExtractionTest, FailedWriteGivesTheReasonAndKeepsOnlyCompleteLines) {
   ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, c VARCHAR(10))",
                        "INSERT INTO shop VALUES (1, 'aaaa'), (2, 'bbbb'), (3, 'cccc')"}));
-  Define("c.\nc: ignore.\n");
+  Define("c.\nc: discrete 9.\n");
   // A file size limit of 10 bytes: the 18 bytes of the three lines reach the file only as far
   // as the middle of the second line.
   if (!testing::FileSizeLimit::Exists()) GTEST_SKIP() << "no limit of a process's file sizes";

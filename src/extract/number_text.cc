@@ -1,86 +1,77 @@
 #include "extract/number_text.h"
 
+#include <charconv>
+#include <limits>
+#include <system_error>
+
 namespace brackwen {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool IsNanChar(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+// A power of ten beyond any double either way; counts stop here, so that a long run of digits
+// cannot overflow them.
+constexpr long POWER_CAP = 1000000;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The largest double is 1.797...e308: a number whose first significant digit stands for 10^308
+// is read to tell whether it fits; one whose digit stands for more never does.
+constexpr long LARGEST_POWER = std::numeric_limits<double>::max_exponent10;
 
-// Reads the letters of `word` (lower case) at `text[k]`, whatever their case.
-bool ReadWord(std::string_view text, std::size_t& k, std::string_view word) {
-  if (text.size() - k < word.size()) return false;
-  for (std::size_t w = 0; w < word.size(); ++w) {
-    if (Lower(text[k + w]) != word[w]) return false;
-  }
-  k += word.size();
-  return true;
-}
-
-// Digits with at most one point among them; false when there is no digit at all.
-template <typename DigitTest>
-bool ReadMantissa(std::string_view text, std::size_t& k, DigitTest is_digit) {
-  std::size_t digits = 0;
-  while (k < text.size() && is_digit(text[k])) ++k, ++digits;
-  if (k < text.size() && text[k] == '.') {
-    ++k;
-    while (k < text.size() && is_digit(text[k])) ++k, ++digits;
-  }
-  return digits > 0;
-}
-
-// An exponent is read only when a digit follows its letter and sign; otherwise nothing is.
-void ReadExponent(std::string_view text, std::size_t& k, char letter) {
-  std::size_t e = k;
-  if (e >= text.size() || Lower(text[e]) != letter) return;
-  ++e;
-  if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
-  if (e >= text.size() || !IsDigit(text[e])) return;
-  while (e < text.size() && IsDigit(text[e])) ++e;
-  k = e;
-}
+long Capped(long n) { return n > POWER_CAP ? POWER_CAP : n < -POWER_CAP ? -POWER_CAP : n; }
 
 }  // namespace
 
 bool IsNumberText(std::string_view text) {
+  std::size_t end = text.size();
   std::size_t k = 0;
-  while (k < text.size() && IsSpace(text[k])) ++k;
-  if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-  if (k >= text.size()) return false;
+  while (k < end && IsSpace(text[k])) ++k;
+  while (end > k && IsSpace(text[end - 1])) --end;
+  const std::size_t number = k;
+  if (k < end && (text[k] == '+' || text[k] == '-')) ++k;
 
-  if (ReadWord(text, k, "inf")) {
-    ReadWord(text, k, "inity");
-    return k == text.size();
-  }
-  if (ReadWord(text, k, "nan")) {
-    // "nan(chars)" is read whole only when the parenthesis closes.
-    if (k < text.size() && text[k] == '(') {
-      std::size_t p = k + 1;
-      while (p < text.size() && IsNanChar(text[p])) ++p;
-      if (p < text.size() && text[p] == ')') k = p + 1;
+  // The power of ten that the first digit other than 0 stands for, before the exponent.
+  long power = 0;
+  bool significant = false;
+  std::size_t digits = 0;
+  for (; k < end && IsDigit(text[k]); ++k, ++digits) {
+    if (significant) {
+      power = Capped(power + 1);
+    } else {
+      significant = text[k] != '0';
     }
-    return k == text.size();
   }
-  if (text[k] == '0' && k + 1 < text.size() && Lower(text[k + 1]) == 'x') {
-    std::size_t h = k + 2;
-    if (ReadMantissa(text, h, IsHexDigit)) {
-      ReadExponent(text, h, 'p');
-      return h == text.size();
+  if (k < end && text[k] == '.') {
+    long place = 0;
+    for (++k; k < end && IsDigit(text[k]); ++k, ++digits) {
+      place = Capped(place - 1);
+      if (!significant && text[k] != '0') {
+        significant = true;
+        power = place;
+      }
     }
-    // "0x" without hexadecimal digits: only the "0" is a number.
-    return false;
   }
-  if (!ReadMantissa(text, k, IsDigit)) return false;
-  ReadExponent(text, k, 'e');
-  return k == text.size();
+  if (digits == 0) return false;
+
+  long exponent = 0;
+  if (k < end && (text[k] == 'e' || text[k] == 'E')) {
+    ++k;
+    bool negative = false;
+    if (k < end && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
+    if (k >= end || !IsDigit(text[k])) return false;
+    for (; k < end && IsDigit(text[k]); ++k) exponent = Capped(exponent * 10 + (text[k] - '0'));
+    if (negative) exponent = -exponent;
+  }
+  if (k != end) return false;
+  // A number too small for a double is read as 0 or near it: still a finite number.
+  if (!significant || power + exponent < LARGEST_POWER) return true;
+  if (power + exponent > LARGEST_POWER) return false;
+  // from_chars reads no "+", and reads the rest as strtod does in the "C" locale.
+  const char* first = text.data() + number + (text[number] == '+');
+  double value = 0;
+  const std::from_chars_result read = std::from_chars(first, text.data() + end, value);
+  return read.ec == std::errc() && read.ptr == text.data() + end;
 }
 
 }  // namespace brackwen

@@ -1,4 +1,4 @@
-// Whether a text is one number as the C library reads a double.
+// Whether a text is a number that a continuous attribute takes.
 #ifndef BRACKWEN_EXTRACT_NUMBER_TEXT_H_
 #define BRACKWEN_EXTRACT_NUMBER_TEXT_H_
 
@@ -6,11 +6,12 @@
 
 namespace brackwen {
 
-// True when strtod in the "C" locale would read `text` from its first character to its last:
-// white space in front, a sign, then a decimal or hexadecimal number with its exponent, an
-// infinity or a NaN. Trailing characters of any kind, white space included, make it false, and
-// so does a text that strtod reads nothing of. Does not depend on the process's locale, and
-// needs no terminator.
+// True when `text` is one finite decimal number: an optional sign, digits with at most one point
+// among them, and an optional exponent ("e" or "E", a sign, digits), with white space allowed
+// before it and after it alike (a CHAR column pads its numbers). Hexadecimal numbers,
+// infinities, NaN and numbers beyond the range of a double ("1e309") are not numbers here,
+// though strtod reads them: a learner could take none of them for a value. Does not depend on
+// the process's locale, and needs no terminator.
 bool IsNumberText(std::string_view text);
 
 }  // namespace brackwen

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/help_command.h"
 #include "app/replay.h"
+#include "diag/visible_text.h"
 #include "frontend/unattended/answering_ui.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -28,7 +29,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   const std::string name = ProgramName(invoked);
   const char* program = name.c_str();
   if (!options) {
-    WriteText(stderr, name + ": " + error + "\n\n" + UsageText(program));
+    WriteText(stderr, VisibleText(name) + ": " + VisibleLines(error) + "\n\n" + UsageText(program));
     return 2;
   }
   if (options->help) {
@@ -44,7 +45,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   }
   Answers answers;
   if (!AnswersFromOptions(*options, answers, error)) {
-    WriteText(stderr, name + ": " + error + "\n");
+    WriteText(stderr, VisibleText(name) + ": " + VisibleLines(error) + "\n");
     return 2;
   }
   // The run moves into the names file's folder before it connects: a relative database path

@@ -45,6 +45,10 @@ struct Attribute {
   int ValueCount = 0;
   // For "discrete N": N + 1, the highest slot that a collected value may take. 0 otherwise.
   int DiscreteLimit = 0;
+  // How the names file wrote the type, where the flags do not tell: "label" rather than
+  // "ignore", and a list that "[ordered]" began.
+  bool Label = false;
+  bool Ordered = false;
   // Finds values in ValueList; see FindValue.
   ValueIndex ValueLookup;
 };

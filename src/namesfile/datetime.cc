@@ -60,14 +60,13 @@ int TimeOfDaySeconds(std::string_view text) {
 
 int InitTimestampBase(int year) { return YearDays(year - 15) + 93; }
 
-int TimestampMinutes(char* text, std::size_t length, int origin_day) {
-  if (length < 19) return BAD_TIMESTAMP;
+int TimestampMinutes(std::string_view text, int origin_day) {
+  if (text.size() < 19) return BAD_TIMESTAMP;
   if (!IsSeparator(text[10])) return BAD_TIMESTAMP;
-  int day = DateDayNumber(std::string_view(text, 10));
-  text[10] = ' ';
+  int day = DateDayNumber(text.substr(0, 10));
   std::size_t start = 11;
-  while (start < length && IsSeparator(text[start])) ++start;
-  int seconds = TimeOfDaySeconds(std::string_view(text + start, length - start));
+  while (start < text.size() && IsSeparator(text[start])) ++start;
+  int seconds = TimeOfDaySeconds(text.substr(start));
   if (day < 1 || seconds < 0) return BAD_TIMESTAMP;
   // Far dates overflow 32 bits: a year-9999 moment is about 4e9 minutes from the origin.
   std::int64_t minutes = (static_cast<std::int64_t>(day) - origin_day) * 1440 + (seconds + 30) / 60;

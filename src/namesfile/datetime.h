@@ -30,15 +30,12 @@ int TimeOfDaySeconds(std::string_view text);
 // years earlier (728021 for 2008). The caller keeps it in AttributeTable::TimestampOriginDay.
 int InitTimestampBase(int year);
 
-// Minutes from the start of day `origin_day` to the moment 'YYYY-MM-DD HH:MM:SS' in
-// text[0..length), the seconds rounded to the nearest minute, half a minute up; negative before
-// the origin. Date and time are separated by one or more spaces, tabs, carriage returns or line
-// feeds. Returns BAD_TIMESTAMP for a bad text and for a moment whose minutes do not fit in a
-// signed 32-bit integer.
-//
-// When the 11th character is one of those separators, it is overwritten with a space, so the
-// text the caller writes out always has a space there.
-int TimestampMinutes(char* text, std::size_t length, int origin_day);
+// Minutes from the start of day `origin_day` to the moment 'YYYY-MM-DD HH:MM:SS' in `text`, the
+// seconds rounded to the nearest minute, half a minute up; negative before the origin. Date and
+// time are separated by one or more spaces, tabs, carriage returns or line feeds. Returns
+// BAD_TIMESTAMP for a bad text and for a moment whose minutes do not fit in a signed 32-bit
+// integer.
+int TimestampMinutes(std::string_view text, int origin_day);
 
 }  // namespace brackwen
 

@@ -95,33 +95,30 @@ TEST(TimestampMinutes, WorkedValuesWithTheBaseOf2008) {
   static const struct {
     const char* text;
     int minutes;
-    const char* after;  // the text as the call leaves it
   } kCases[] = {
-      {"2008-05-29 14:30:00", 7886310, "2008-05-29 14:30:00"},
-      {"2008-05-29 14:30:29", 7886310, "2008-05-29 14:30:29"},
-      {"2008-05-29 14:30:30", 7886311, "2008-05-29 14:30:30"},
-      {"1993-06-01 00:00:00", 0, "1993-06-01 00:00:00"},
-      {"1993-05-31 23:59:00", -1, "1993-05-31 23:59:00"},
-      {"2008-05-29\t14:30:00", 7886310, "2008-05-29 14:30:00"},
-      {"2008-05-29\r14:30:00", 7886310, "2008-05-29 14:30:00"},
-      {"2008-05-29\n\t 14:30:00", 7886310, "2008-05-29 \t 14:30:00"},
-      {"2008-05-29   14:30:00", 7886310, "2008-05-29   14:30:00"},
+      {"2008-05-29 14:30:00", 7886310},
+      {"2008-05-29 14:30:29", 7886310},
+      {"2008-05-29 14:30:30", 7886311},
+      {"1993-06-01 00:00:00", 0},
+      {"1993-05-31 23:59:00", -1},
+      {"2008-05-29\t14:30:00", 7886310},
+      {"2008-05-29\r14:30:00", 7886310},
+      {"2008-05-29\n\t 14:30:00", 7886310},
+      {"2008-05-29   14:30:00", 7886310},
       // Half a minute before midnight rounds into the next day.
-      {"2008-05-29 23:59:30", 7886880, "2008-05-29 23:59:30"},
-      {"2008-05-30 00:00:00", 7886880, "2008-05-30 00:00:00"},
-      // Bad texts; a separator in the 11th place still becomes a space.
-      {"2008-05-29T14:30:00", BAD_TIMESTAMP, "2008-05-29T14:30:00"},
-      {"2008-05-29 14:30:00.000", BAD_TIMESTAMP, "2008-05-29 14:30:00.000"},
-      {"2008-05-29 14:30", BAD_TIMESTAMP, "2008-05-29 14:30"},
-      {"2008-02-30\t14:30:00", BAD_TIMESTAMP, "2008-02-30 14:30:00"},
-      {"2008-05-29\t24:30:00", BAD_TIMESTAMP, "2008-05-29 24:30:00"},
-      {"2008-05-29 14:30:00 ", BAD_TIMESTAMP, "2008-05-29 14:30:00 "},
-      {"0000-01-01 00:00:00", BAD_TIMESTAMP, "0000-01-01 00:00:00"},
+      {"2008-05-29 23:59:30", 7886880},
+      {"2008-05-30 00:00:00", 7886880},
+      // Bad texts.
+      {"2008-05-29T14:30:00", BAD_TIMESTAMP},
+      {"2008-05-29 14:30:00.000", BAD_TIMESTAMP},
+      {"2008-05-29 14:30", BAD_TIMESTAMP},
+      {"2008-02-30\t14:30:00", BAD_TIMESTAMP},
+      {"2008-05-29\t24:30:00", BAD_TIMESTAMP},
+      {"2008-05-29 14:30:00 ", BAD_TIMESTAMP},
+      {"0000-01-01 00:00:00", BAD_TIMESTAMP},
   };
   for (const auto& c : kCases) {
-    std::string text = c.text;
-    EXPECT_EQ(TimestampMinutes(text.data(), text.size(), origin), c.minutes) << c.text;
-    EXPECT_EQ(text, c.after) << c.text;
+    EXPECT_EQ(TimestampMinutes(c.text, origin), c.minutes) << c.text;
   }
 }
 
@@ -138,8 +135,7 @@ TEST(TimestampMinutes, FarFutureIsBadInsteadOfOverflowing) {
       {"9999-12-31 23:59:59", BAD_TIMESTAMP},
   };
   for (const auto& c : kCases) {
-    std::string text = c.text;
-    EXPECT_EQ(TimestampMinutes(text.data(), text.size(), origin), c.minutes) << c.text;
+    EXPECT_EQ(TimestampMinutes(c.text, origin), c.minutes) << c.text;
   }
 }
 

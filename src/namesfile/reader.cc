@@ -70,11 +70,16 @@ void ReadAttributeType(Reader& r) {
         first.remove_prefix(1);
       }
     }
+    attribute.Ordered = first.size() != r.text.size();
     AddValue(attribute, std::string(first));
     while (r.lexer.LastDelimiter() == ',') {
       if (!r.lexer.ScanName(r.text)) {
         ReportError(r.run, ERR_UNEXPECTED_EOF_ATTRIBUTE, attribute.AttributeName);
         break;
+      }
+      // Slot 1 is "N/A", which a list may name.
+      if (FindValue(attribute, r.text) > 1) {
+        ReportError(r.run, ERR_REPEATED_VALUE, attribute.AttributeName, r.text);
       }
       AddValue(attribute, r.text);
     }
@@ -104,6 +109,7 @@ void ReadAttributeType(Reader& r) {
     attribute.AttributeFlags = ATT_DISCRETE;
   } else if (type == "ignore" || type == "label") {
     attribute.AttributeFlags = ATT_IGNORE;
+    attribute.Label = type == "label";
   } else {
     ReportError(r.run, ERR_ONLY_ONE_VALUE, attribute.AttributeName, type);
   }
@@ -119,10 +125,10 @@ void ReadClause(Reader& r) {
   }
 }
 
-const char* TypeWord(unsigned char flags) {
-  switch (flags) {
+const char* TypeWord(const Attribute& attribute) {
+  switch (attribute.AttributeFlags) {
     case ATT_IGNORE:
-      return "ignore";
+      return attribute.Label ? "label" : "ignore";
     case ATT_DATE:
       return "date";
     case ATT_TIME:
@@ -143,6 +149,8 @@ void ReadNamesFile(RunState& run, std::string_view content, AttributeTable& tabl
   table.Attributes.assign(1, Attribute{});
   table.TargetAttribute = 0;
 
+  // A byte order mark that an editor put at the start of a UTF-8 file is no part of a name.
+  if (content.starts_with("\xef\xbb\xbf")) content.remove_prefix(3);
   NamesLexer lexer(run, content);
   Reader r{run, lexer, table, current_year, {}};
   lexer.ScanName(r.text);
@@ -162,7 +170,7 @@ void ReadNamesFile(RunState& run, std::string_view content, AttributeTable& tabl
     if (FindAttribute(table, r.text) != 0) ReportError(run, ERR_MULTIPLE_ATTRIBUTES, r.text);
     if (delimiter == '=') {
       // An implicit attribute is computed elsewhere and takes no place in the table.
-      if (r.text == target) ReportError(run, ERR_IMPLICIT_TARGET);
+      if (r.text == target) ReportError(run, ERR_IMPLICIT_TARGET, target);
       lexer.SkipDefinition();
       continue;
     }
@@ -170,6 +178,12 @@ void ReadNamesFile(RunState& run, std::string_view content, AttributeTable& tabl
     attribute.AttributeName = r.text;
     table.Attributes.push_back(std::move(attribute));
     ReadAttributeType(r);
+    // The target is learnt: it cannot be left out of the learning. Said where it is defined.
+    const Attribute& entered = table[table.AttributeCount()];
+    if ((entered.AttributeFlags & ATT_IGNORE) && entered.AttributeName == target &&
+        FindAttribute(table, target) == table.AttributeCount()) {
+      ReportError(run, ERR_IGNORED_TARGET, target, entered.Label ? "label" : "ignore");
+    }
   }
 
   table.TargetAttribute = FindAttribute(table, target);
@@ -196,12 +210,13 @@ std::string DescribeAttributes(const AttributeTable& table) {
     if (attribute.AttributeFlags == ATT_DISCRETE) {
       out += "discrete " + std::to_string(attribute.DiscreteLimit - 1);
     } else if (attribute.AttributeFlags == 0 && attribute.ValueCount > 1) {
+      if (attribute.Ordered) out += "[ordered] ";
       for (int v = 2; v <= attribute.ValueCount; ++v) {
         if (v > 2) out += ", ";
         out += VisibleText(attribute.ValueList[v]);
       }
     } else {
-      out += TypeWord(attribute.AttributeFlags);
+      out += TypeWord(attribute);
     }
     out += '\n';
   }

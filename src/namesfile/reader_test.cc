@@ -84,6 +84,9 @@ TEST(ReadNamesFile, GoodFiles) {
       {"t.\nt: date.\nATTRIBUTES excluded: time.\n",
        "target 1\n1 t flags 16\n2 ATTRIBUTES excluded flags 32\n"},
       {"t.\nt: date.\nattributes: time.\n", "target 1\n1 t flags 16\n2 attributes flags 32\n"},
+      // A UTF-8 byte order mark is no part of the target's name; N/A may be listed.
+      {"\xef\xbb\xbft.\nt: continuous.\n", "target 1\n1 t flags 0\n"},
+      {"t.\nt: a, N/A.\n", "target 1\n1 t flags 0 [N/A|a|N/A]\n"},
   };
   for (const auto& c : kCases) {
     Outcome outcome = Read(c.content);
@@ -124,7 +127,8 @@ TEST(ReadNamesFile, Errors) {
        {"Error: Line 3 of `x.names':\nmultiple attributes with name `t'\n"}},
       {"t.\nt: continuous.\nt := 1.\n",
        {"Error: Line 3 of `x.names':\nmultiple attributes with name `t'\n",
-        "Error: Line 3 of `x.names':\n"}},
+        "Error: Line 3 of `x.names':\ntarget attribute `t' cannot be computed (:=): it needs a "
+        "type\n"}},
       {"t.\n\nt: discrete 1.\nu: discrete 1.\n",
        {"Error: Line 3 of `x.names':\nbad number of discrete values for attribute `t'\n"}},
       {"t.\nt: discrete.\n",
@@ -144,8 +148,19 @@ TEST(ReadNamesFile, Errors) {
        {"Error: Line 4 of `x.names':\nunknown attribute name `u'\n",
         "Error: Line 4 of `x.names':\nunknown attribute name `date'\n"}},
       {"t.\nt := a + b.\n",
-       {"Error: Line 2 of `x.names':\n",
+       {"Error: Line 2 of `x.names':\ntarget attribute `t' cannot be computed (:=): it needs a "
+        "type\n",
         "Error: Line 3 of `x.names':\ntarget attribute `t' not found\n"}},
+      // A value listed twice, and a target that nothing could learn.
+      {"t.\nt: x, y,\n x.\na: [ordered] b, N/A, b, b.\n",
+       {"Error: Line 3 of `x.names':\nvalue `x' is listed twice for attribute `t'\n",
+        "Error: Line 4 of `x.names':\nvalue `b' is listed twice for attribute `a'\n",
+        "Error: Line 4 of `x.names':\nvalue `b' is listed twice for attribute `a'\n"}},
+      {"t.\nt: ignore.\n",
+       {"Error: Line 2 of `x.names':\ntarget attribute `t' cannot be of type ignore\n"}},
+      {"t.\na: continuous.\nt: label.\nt: ignore.\n",
+       {"Error: Line 3 of `x.names':\ntarget attribute `t' cannot be of type label\n",
+        "Error: Line 4 of `x.names':\nmultiple attributes with name `t'\n"}},
       {"t.\n: continuous.\nt: date.\n",
        {"Error: Line 2 of `x.names':\nmissing name or value before `:'\n"}},
       {"t.\nt: continuous.\n" + std::string(1000, 'a') + ": date.\n",
@@ -263,16 +278,18 @@ TEST(FindValue, AnswersAsFindStringWhileTheListGrows) {
 TEST(DescribeAttributes, OneLinePerAttribute) {
   Outcome outcome = Read(
       "play.\noutlook: sunny, overcast, rain.\nn: discrete 20.\nwhen: timestamp.\nnote: label.\n"
-      "x: continuous.\nplay: yes, no.\n");
+      "x: continuous.\nid: ignore.\nsize: [ordered] S, M.\nplay: yes, no.\n");
   ASSERT_FALSE(outcome.ended);
   EXPECT_EQ(DescribeAttributes(outcome.table),
-            "6 attributes, target attribute 6 `play'\n"
+            "8 attributes, target attribute 8 `play'\n"
             "1 outlook: sunny, overcast, rain\n"
             "2 n: discrete 20\n"
             "3 when: timestamp\n"
-            "4 note: ignore\n"
+            "4 note: label\n"
             "5 x: continuous\n"
-            "6 play: yes, no\n");
+            "6 id: ignore\n"
+            "7 size: [ordered] S, M\n"
+            "8 play: yes, no\n");
 }
 
 }  // namespace

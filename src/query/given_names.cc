@@ -4,6 +4,7 @@
 
 #include "diag/fatal.h"
 #include "diag/shell_quote.h"
+#include "diag/visible_text.h"
 
 namespace brackwen {
 
@@ -39,7 +40,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 }
 
 std::string DidYouMean(const std::optional<std::string>& near) {
-  return near ? " (did you mean `" + *near + "'?)" : "";
+  return near ? " (did you mean `" + VisibleText(*near) + "'?)" : "";
 }
 
 int FindTable(const Catalog& catalog, std::string_view name) {
@@ -67,13 +68,13 @@ std::optional<std::string> ClosestColumn(const Catalog& catalog, int table, std:
   }
   std::optional<std::size_t> near = ClosestName(name, names);
   if (!near) return std::nullopt;
-  return catalog.TableOf(columns[*near]) + "." + names[*near];
+  return catalog.TableOf(columns[*near]) + "." + names[*near];  // made visible by DidYouMean
 }
 
 std::string NoTable(const Catalog& catalog, const std::string& name) {
   std::vector<std::string> tables(catalog.TableList.begin() + 1, catalog.TableList.end());
   std::optional<std::size_t> near = ClosestName(name, tables);
-  return "no table `" + name + "' in the data source" +
+  return "no table `" + VisibleText(name) + "' in the data source" +
          DidYouMean(near ? std::optional(tables[*near]) : std::nullopt);
 }
 
@@ -81,7 +82,8 @@ std::string NoTable(const Catalog& catalog, const std::string& name) {
 std::string NoColumnIn(const Catalog& catalog, int table, const std::string& name) {
   std::optional<std::string> near = ClosestColumn(catalog, table, name);
   if (!near) near = ClosestColumn(catalog, 0, name);
-  return "no column `" + name + "' in table " + catalog.TableList[table] + DidYouMean(near);
+  return "no column `" + VisibleText(name) + "' in table " + VisibleText(catalog.TableList[table]) +
+         DidYouMean(near);
 }
 
 // The column that the text of a --map names, or 0 with the reason in `problem`.
@@ -100,9 +102,9 @@ int MapColumn(const Catalog& catalog, const std::string& text, std::string& prob
   }
   if (named.size() == 1) return named[0];
   if (named.size() > 1) {
-    problem = "the column `" + text + "' is in several tables (";
+    problem = "the column `" + VisibleText(text) + "' is in several tables (";
     for (std::size_t i = 0; i < named.size(); ++i) {
-      problem += (i == 0 ? "" : ", ") + catalog.TableOf(named[i]);
+      problem += (i == 0 ? "" : ", ") + VisibleText(catalog.TableOf(named[i]));
     }
     problem += "): write TABLE.COLUMN";
   } else if (table != 0) {
@@ -110,8 +112,8 @@ int MapColumn(const Catalog& catalog, const std::string& text, std::string& prob
   } else if (point != std::string::npos) {
     problem = NoTable(catalog, text.substr(0, point));
   } else {
-    problem =
-        "no column `" + text + "' in the data source" + DidYouMean(ClosestColumn(catalog, 0, text));
+    problem = "no column `" + VisibleText(text) + "' in the data source" +
+              DidYouMean(ClosestColumn(catalog, 0, text));
   }
   return 0;
 }
@@ -148,11 +150,12 @@ std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
     const int attribute = FindAttribute(table, map.attribute);
     if (attribute == 0) {
       std::optional<std::size_t> near = ClosestName(map.attribute, attributes);
-      problems.push_back(option + ": no attribute `" + map.attribute + "' in " + names_file +
+      problems.push_back(option + ": no attribute `" + VisibleText(map.attribute) + "' in " +
+                         VisibleText(names_file) +
                          DidYouMean(near ? std::optional(attributes[*near]) : std::nullopt));
     } else if (first_map[attribute] != nullptr) {
-      problems.push_back(option + ": attribute `" + map.attribute + "' is already mapped by " +
-                         MapOption(*first_map[attribute]));
+      problems.push_back(option + ": attribute `" + VisibleText(map.attribute) +
+                         "' is already mapped by " + MapOption(*first_map[attribute]));
       continue;
     } else {
       first_map[attribute] = &map;
@@ -171,7 +174,7 @@ std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
     if (joined == 0) {
       problems.push_back(option + ": " + NoTable(catalog, join.table));
     } else if (first_join[joined] != nullptr) {
-      problems.push_back(option + ": table " + join.table + " is already joined by " +
+      problems.push_back(option + ": table " + VisibleText(join.table) + " is already joined by " +
                          JoinOption(*first_join[joined]));
       continue;
     } else {

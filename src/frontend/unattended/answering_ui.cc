@@ -12,10 +12,15 @@
 namespace brackwen {
 namespace {
 
+// A column as TABLE.COLUMN in a message, each name made visible.
+std::string ColumnText(const ColumnRef& column) {
+  return VisibleText(column.table) + "." + VisibleText(column.column);
+}
+
 std::string CandidateText(const std::vector<ColumnRef>& candidates) {
   if (candidates.empty()) return "There are no candidates.";
   std::string text = "The candidates are:";
-  for (const ColumnRef& c : candidates) text += "\n  " + c.table + "." + c.column;
+  for (const ColumnRef& c : candidates) text += "\n  " + ColumnText(c);
   return text;
 }
 
@@ -25,11 +30,11 @@ std::string CompactCandidates(const std::vector<ColumnRef>& candidates) {
   std::string text;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (i == 0 || candidates[i].table != candidates[i - 1].table) {
-      text += (i == 0 ? "" : "; ") + candidates[i].table + ": ";
+      text += (i == 0 ? "" : "; ") + VisibleText(candidates[i].table) + ": ";
     } else {
       text += ", ";
     }
-    text += candidates[i].column;
+    text += VisibleText(candidates[i].column);
   }
   return text;
 }
@@ -72,7 +77,7 @@ std::string AnsweringUi::UnusedJoins() const {
   for (std::size_t i = 0; i < answers_.joins.size(); ++i) {
     if (join_used_[i]) continue;
     const JoinAnswer& join = answers_.joins[i];
-    text += JoinOption(join) + ": this import never joins table " + join.table +
+    text += JoinOption(join) + ": this import never joins table " + VisibleText(join.table) +
             " to another table, so the option has no use.\n";
   }
   return text;
@@ -98,15 +103,15 @@ void AnsweringUi::RefuseMissing(bool stopped_early) {
     text += "The run could not go on past the last question, so more may be needed.\n";
   } else if (guessed_target_) {
     text += "Which tables need a --join depends on the column of the target attribute `" +
-            *guessed_target_ + "': run again with its --map to find out.\n";
+            VisibleText(*guessed_target_) + "': run again with its --map to find out.\n";
   } else if (!guessed_attributes_.empty()) {
-    text += "A column chosen outside table " + main_table_ +
+    text += "A column chosen outside table " + VisibleText(main_table_) +
             " may need a --join for its table as well.\n";
   }
   // Whether a --join is used can only be told once every column is known.
   if (!stopped_early && guessed_attributes_.empty()) text += UnusedJoins();
   text.pop_back();
-  front_.Tell(Subject{}, "Unattended Run", text, Icon::kError);
+  TellFront(Subject{}, "Unattended Run", text, Icon::kError);
   throw FatalExit(1);
 }
 
@@ -116,14 +121,13 @@ void AnsweringUi::QuestionsDone() {
   std::string unused = UnusedJoins();
   if (unused.empty()) return;
   unused.pop_back();
-  front_.Tell(Subject{}, "Command Line", unused, Icon::kError);
+  TellFront(Subject{}, "Command Line", unused, Icon::kError);
   throw FatalExit(2);
 }
 
 void AnsweringUi::Refuse(std::string text, const Subject& subject) {
   if (!subject.candidates.empty()) text += "\n" + CandidateText(subject.candidates);
-  // The names in it come from the names file and the database.
-  front_.Tell(Subject{}, "Unattended Run", VisibleLines(text), Icon::kError);
+  TellFront(Subject{}, "Unattended Run", text, Icon::kError);
   throw FatalExit(1);
 }
 
@@ -170,11 +174,11 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
       note = "Answered No: add --continue-after-errors to go on.";
     }
     if (stops || subject.topic == Topic::kStopSelecting) {
-      front_.Tell(subject, caption, std::string(text) + "\n" + note, icon);
+      TellFront(subject, caption, std::string(text) + "\n" + note, icon);
     }
     return subject.topic == Topic::kStopSelecting;
   }
-  bool yes = front_.AskYesNo(subject, caption, text, icon);
+  bool yes = front_.AskYesNo(subject, VisibleLines(caption), VisibleLines(text), icon);
   if (subject.topic == Topic::kDataFileExists) given_.overwrite = yes;
   if (subject.topic == Topic::kErrorLimit) given_.continue_after_errors = yes;
   if (subject.topic == Topic::kKeyProposal && yes && subject.candidates.size() == 2) {
@@ -192,7 +196,7 @@ void AnsweringUi::Tell(const Subject& subject, std::string_view caption, std::st
     pending_prompt_ = Prompt{subject, std::string(caption), std::string(text), icon};
     return;
   }
-  front_.Tell(subject, caption, text, icon);
+  TellFront(subject, caption, text, icon);
 }
 
 Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
@@ -205,7 +209,7 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
       // A --map never comes here: the mapping takes it before it would ask.
       if (batch_) {
         missing_.push_back({MapOption({subject.attribute, "COLUMN"}),
-                            "the column of attribute `" + subject.attribute + "'",
+                            "the column of attribute `" + VisibleText(subject.attribute) + "'",
                             subject.candidates});
         guessed_attributes_.push_back(subject.attribute);
         if (subject.main_table.empty()) {
@@ -226,11 +230,12 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
         if (at) return {Choice::kChosen, *at};
         const bool key = subject.topic == Topic::kKeyColumn;
         Refuse(JoinOption(*join) + ": " +
-                   (key ? join->table + "." + join->key +
-                              " is not among the columns offered as the key of " + subject.table
-                        : join->other_table + "." + join->other_column +
-                              " is not among the columns offered to equal " + subject.table + "." +
-                              subject.column) +
+                   (key ? ColumnText({join->table, join->key}) +
+                              " is not among the columns offered as the key of " +
+                              VisibleText(subject.table)
+                        : ColumnText({join->other_table, join->other_column}) +
+                              " is not among the columns offered to equal " +
+                              ColumnText({subject.table, subject.column})) +
                    ".",
                subject);
       }
@@ -242,7 +247,8 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
                                          subject.attribute) != guessed_attributes_.end();
         if (subject.topic == Topic::kKeyColumn && !guessed) {
           missing_.push_back({"--join " + ShellQuote(subject.table + ".KEY=OTHER.COLUMN"),
-                              "the key of table " + subject.table, subject.candidates});
+                              "the key of table " + VisibleText(subject.table),
+                              subject.candidates});
         }
         return Provisional(subject, subject.main_table);
       }
@@ -251,8 +257,11 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
       if (batch_) Unanswered(std::string(title) + ": a choice is needed.", "an answer", subject);
       break;
   }
-  if (prompt) front_.Tell(prompt->subject, prompt->caption, prompt->text, prompt->icon);
-  Choice choice = front_.ChooseItem(subject, title, lines);
+  if (prompt) TellFront(prompt->subject, prompt->caption, prompt->text, prompt->icon);
+  std::vector<std::string> shown;
+  shown.reserve(lines.size());
+  for (const std::string& line : lines) shown.push_back(VisibleText(line));
+  Choice choice = front_.ChooseItem(subject, VisibleLines(title), shown);
   Record(subject, lines, choice);
   return choice;
 }
@@ -292,7 +301,7 @@ std::optional<std::string> AnsweringUi::ChooseFile(const Subject& subject,
   if (subject.topic == Topic::kNamesFile && answers_.names_file) return answers_.names_file;
   if (batch_) {
     if (subject.topic == Topic::kNamesFile) {
-      front_.Tell(Subject{}, "Unattended Run", NO_NAMES_FILE_TEXT, Icon::kError);
+      TellFront(Subject{}, "Unattended Run", NO_NAMES_FILE_TEXT, Icon::kError);
       throw FatalExit(1);
     }
     Unanswered(std::string(filter_name) + ": a file is needed.", "an answer", subject);
@@ -308,9 +317,9 @@ std::optional<std::string> AnsweringUi::AskPassword(const Subject& subject,
                                                     std::string_view text) {
   ShowPendingPrompt();
   if (batch_) {
-    front_.Tell(Subject{}, "Unattended Run",
-                "An unattended run asks for no password: it takes one from BRACKWEN_PASSWORD.",
-                Icon::kInformation);
+    TellFront(Subject{}, "Unattended Run",
+              "An unattended run asks for no password: it takes one from BRACKWEN_PASSWORD.",
+              Icon::kInformation);
     return std::nullopt;
   }
   std::optional<std::string> password = front_.AskPassword(subject, caption, text);
@@ -329,7 +338,7 @@ std::optional<DataSourceChoice> AnsweringUi::ChooseDataSource(
     const std::vector<DataSourceEntry>& known) {
   ShowPendingPrompt();
   if (batch_) {
-    front_.Tell(Subject{}, "Unattended Run", NO_DATA_SOURCE_TEXT, Icon::kError);
+    TellFront(Subject{}, "Unattended Run", NO_DATA_SOURCE_TEXT, Icon::kError);
     throw FatalExit(1);
   }
   std::optional<DataSourceChoice> chosen = front_.ChooseDataSource(known);
@@ -355,11 +364,16 @@ void AnsweringUi::Close() {
   front_.Close();
 }
 
+void AnsweringUi::TellFront(const Subject& subject, std::string_view caption, std::string_view text,
+                            Icon icon) {
+  front_.Tell(subject, VisibleLines(caption), VisibleLines(text), icon);
+}
+
 void AnsweringUi::ShowPendingPrompt() {
   if (!pending_prompt_) return;
   Prompt prompt = std::move(*pending_prompt_);
   pending_prompt_.reset();
-  front_.Tell(prompt.subject, prompt.caption, prompt.text, prompt.icon);
+  TellFront(prompt.subject, prompt.caption, prompt.text, prompt.icon);
 }
 
 }  // namespace brackwen

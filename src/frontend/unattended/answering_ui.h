@@ -80,6 +80,10 @@ class AnsweringUi : public Ui {
 
   // Shows the held-back prompt of a list question, if any.
   void ShowPendingPrompt();
+  // The front end's Tell, with every character that the texts could hide made visible
+  // (VisibleLines): whatever came from outside and was not made visible where it was put in.
+  void TellFront(const Subject& subject, std::string_view caption, std::string_view text,
+                 Icon icon);
 
   Answers answers_;
   std::vector<bool> join_used_;  // one flag per answers_.joins

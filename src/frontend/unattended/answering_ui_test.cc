@@ -79,6 +79,51 @@ TEST(AnsweringUi, BatchListsEveryMissingAnswerAtTheEnd) {
                 "A column chosen outside table items may need a --join for its table as well."});
 }
 
+// Names from the names file and the database reach the front end with every character that a
+// terminal would obey, or a reader could not see, made visible; so does any other text.
+TEST(AnsweringUi, NamesFromOutsideReachTheFrontEndVisibly) {
+  Subject question{
+      .topic = Topic::kColumnChoice,
+      .attribute = "am\x1b[2Jount",
+      .main_table = "orders",
+      .candidates = {
+          {"orders", "a\x1b[2Jb"}, {"orders", "two\nlines"}, {"orders\xe2\x80\xae", "\xff\xfe"}}};
+  ScriptedUi front;
+  AnsweringUi batch(Answers{}, front, true);
+  batch.ChooseItem(question, "am\x1b[2Jount = ?", {"a", "b", "c"});
+  EXPECT_EQ(StatusOf([&] { batch.QuestionsDone(); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --map " +
+                ShellQuote("am\x1b[2Jount=COLUMN") +
+                "\n"
+                "      the column of attribute `am\\x1b[2Jount', one of orders: a\\x1b[2Jb, "
+                "two\\x0alines; orders\\u202e: \\xff\\xfe\n"
+                "A column chosen outside table orders may need a --join for its table as well."});
+
+  ScriptedUi asked;
+  asked.choices = {{Choice::kChosen, 0}};
+  asked.yes_no = {false};
+  AnsweringUi ui(Answers{}, asked, false);
+  ui.Tell(Subject{}, "Caption\x07",
+          "line one\nname \x1b]0;x\x07 \xe2\x81\xa6"
+          "end",
+          Icon::kNone);
+  ui.AskYesNo(Subject{}, "Q",
+              "a\xc2\x9b"
+              "2Jb?",
+              Icon::kNone);
+  ui.ChooseItem(question, "Pick \x1b", {"a\x1b[2Jb [orders]", "caf\xc3\xa9"});
+  EXPECT_EQ(asked.Messages(),
+            (std::vector<std::string>{"Caption\\x07: line one\nname \\x1b]0;x\\x07 \\u2066end",
+                                      "Q: a\\xc2\\x9b2Jb?"}));
+  ASSERT_EQ(asked.Of("choose").size(), 1u);
+  EXPECT_EQ(asked.Of("choose")[0].caption, "Pick \\x1b");
+  EXPECT_EQ(asked.Of("choose")[0].lines,
+            (std::vector<std::string>{"a\\x1b[2Jb [orders]", "caf\xc3\xa9"}));
+}
+
 TEST(AnsweringUi, BatchWithoutTheTargetsColumnCannotKnowTheJoins) {
   ScriptedUi front;
   AnsweringUi ui(Answers{}, front, true);
