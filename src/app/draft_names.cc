@@ -11,6 +11,7 @@
 #include "draft/draft.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "ui/selection.h"
 
 namespace brackwen {
 namespace {
@@ -50,8 +51,7 @@ std::string ChooseTable(RunState& run, const Catalog& catalog) {
     if (choice.kind == Choice::kChosen && choice.index < lines.size()) {
       return catalog.TableList[choice.index + 1];
     }
-    run.ui.Tell(Subject{}, "Selection Problem", "No selection made -- please try again",
-                Icon::kNone);
+    run.ui.Tell(Subject{}, NO_SELECTION_CAPTION, NO_SELECTION_TEXT, Icon::kNone);
   }
 }
 

@@ -15,7 +15,8 @@ std::atomic<const char*> interrupted_message{"Import interrupted"};
 void CheckInterrupt(Ui& ui) {
   if (!InterruptRequested()) return;
   AcknowledgeInterrupt();
-  ui.Tell(Subject{}, "Interrupted", interrupted_message.load(), Icon::kWarning);
+  ui.Tell(Subject{.topic = Topic::kInterrupted}, "Interrupted", interrupted_message.load(),
+          Icon::kWarning);
   throw FatalExit(1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/help_command.h"
 #include "app/options.h"
+#include "diag/fatal.h"
 #include "frontend/desktop/desktop_ui.h"
 #include "frontend/unattended/plain_ui.h"
 #include "main/command_line_main.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     return brackwen::CommandLineMain(argc, argv, plain, /*batch=*/true);
   }
   std::string why;
-  if (!brackwen::DesktopUi::Reachable(why)) {
+  if (!brackwen::desktop::ToolkitReachable(why)) {
     if (options->check) {
       // Checking a names file needs no window either: as brackwen does without a terminal.
       brackwen::PlainUi plain(stderr);
@@ -49,8 +50,13 @@ int main(int argc, char** argv) {
                           .linger_seconds = LingerSeconds(),
                           .help_path = brackwen::HelpDocumentPath(
                               brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0]))),
-                          .scale = options->scale.value_or(0)});
-  ui.Open();
+                          .scale = options->scale.value_or(0)},
+                         brackwen::desktop::MakeToolkit);
+  try {
+    ui.Open();
+  } catch (const brackwen::FatalExit& exit) {
+    return exit.status();
+  }
   return ui.Run([&](brackwen::Ui& front) {
     return brackwen::CommandLineMain(argc, argv, front, /*batch=*/false);
   });

@@ -4,6 +4,7 @@
 
 #include "diag/fatal.h"
 #include "diag/visible_text.h"
+#include "ui/selection.h"
 
 namespace brackwen {
 namespace {
@@ -52,13 +53,12 @@ int AskColumn(RunState& run, const Catalog& catalog, const std::vector<int>& Can
     if (choice.kind == Choice::kCancelled) {
       Subject stop = subject;
       stop.topic = Topic::kStopSelecting;
-      if (run.ui.AskYesNo(stop, "No Selection Made", "Would you like to stop now?", Icon::kNone)) {
+      if (run.ui.AskYesNo(stop, STOP_SELECTING_CAPTION, STOP_SELECTING_TEXT, Icon::kNone)) {
         throw FatalExit(1);
       }
     }
     // A line outside the list counts as no selection.
-    run.ui.Tell(Subject{}, "Selection Problem", "No selection made -- please try again",
-                Icon::kNone);
+    run.ui.Tell(Subject{}, NO_SELECTION_CAPTION, NO_SELECTION_TEXT, Icon::kNone);
   }
 }
 

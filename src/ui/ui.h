@@ -38,6 +38,7 @@ enum class Topic {
                     // whether to go on with the import after the preview
   kTable,           // the table whose columns a drafted names file describes
   kNumberedError,   // a numbered error of the names file or of a value (the "Error" box)
+  kInterrupted,     // "Import interrupted": the run ends on an interrupt that the user gave
 };
 
 // One column offered in a list, as the catalog names it.

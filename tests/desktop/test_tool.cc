@@ -1,12 +1,9 @@
 // What the desktop tests need beyond xdotool.
 //   desktop_test_tool draw TEXT WIDTH HEIGHT   draws TEXT as the main window draws its record
 //                                              count, in a window titled "probe"
-//   desktop_test_tool close WINDOW_ID          asks the window to close, as a window manager's
-//                                              close box does (WM_DELETE_WINDOW)
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
-#include <FL/x.H>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,20 +27,6 @@ class Probe : public Fl_Double_Window {
   const char* text_;
 };
 
-int Close(Window window) {
-  fl_open_display();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(fl_display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(fl_display, window, False, NoEventMask, &event);
-  XSync(fl_display, False);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,9 +34,6 @@ int main(int argc, char** argv) {
     Probe probe(std::atoi(argv[3]), std::atoi(argv[4]), argv[2]);
     probe.show();
     return Fl::run();
-  }
-  if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
-    return Close(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
   }
   return 2;
 }

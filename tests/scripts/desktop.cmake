@@ -7,13 +7,17 @@ if(TARGET brackwen-gui)
       message(FATAL_ERROR "the desktop tests need ${tool} (bash scripts/setup.sh installs it)")
     endif()
   endforeach()
-  # Draws a text as the main window draws its record count, and closes windows.
+  # Draws a text as the main window draws its record count.
   add_executable(desktop_test_tool ${PROJECT_SOURCE_DIR}/tests/desktop/test_tool.cc)
   target_include_directories(desktop_test_tool PRIVATE ${FLTK_INCLUDE_DIR} ${X11_INCLUDE_DIR})
   target_link_libraries(desktop_test_tool PRIVATE ${FLTK_LIBRARY} ${X11_LIBRARIES})
-  foreach(case start_and_cancel data_file_refused closed_window terminated keyboard_import
-               data_source_dialog password help help_reasons unattended_import slow_query stop_long_import
-               finished_then_closed column_list scale check_without_display)
+  # The cases of tests/desktop/cases.sh, which tests/windows/run.sh runs against the Win32
+  # window too, and those of the X11 window alone.
+  foreach(case data_file_kept closed_window keyboard_import column_list_stop finished_then_closed
+               stop_long_import slow_query data_source_dialog password unicode_names
+               finished_window
+               start_and_cancel terminated help help_reasons column_list scale
+               check_without_display)
     add_test(NAME desktop.${case}
       COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/desktop_test.sh ${case}
               $<TARGET_FILE:brackwen-gui> $<TARGET_FILE:desktop_test_tool> ${PROJECT_SOURCE_DIR})

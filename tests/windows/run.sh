@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine, on one private X server (Xvfb): the portable unit tests, the
 # bundled example imported unattended by brackwen.exe (its data file compared with the Linux
-# build's), brackwen-gui.exe's window checked by the colours of its pixels, with its message
-# boxes and dialogs answered by real key presses (xdotool), names files in folders of any
+# build's), brackwen-gui.exe through the desktop cases that the Linux window passes too
+# (tests/desktop/cases.sh: its pixels, and its boxes and dialogs answered by real key presses
+# through xdotool), its scaling on a screen of 192 dots per inch, names files in folders of any
 # characters and length, the programs' resources, and the installer.
 # Usage: run.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [CASE...]
 #   WINDOWS_BUILD_DIR: made by scripts/build-windows.sh DIR --tests
@@ -28,7 +29,9 @@ export WINEPREFIX=${BRACKWEN_WINEPREFIX:-/tmp/brackwen-wine-$(id -u)}
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no offer to install Mono or Gecko
-# The database servers of the Linux run are not for the Windows programs.
+# The database servers of the Linux run are not for the Windows unit tests; the desktop's
+# password case uses the PostgreSQL server (under Wine, ODBC goes to the host's unixODBC).
+PG_SERVER=${BRACKWEN_TEST_PG_SERVER:-}
 unset BRACKWEN_TEST_PG_SERVER BRACKWEN_TEST_MARIADB_SERVER BRACKWEN_REQUIRE_DATABASES
 
 wine_cleanup() {
@@ -36,14 +39,6 @@ wine_cleanup() {
   cleanup
 }
 trap wine_cleanup EXIT
-
-TITLE=' Brackwen 1\.01a'
-STEP_X=90
-STEP_Y=62
-STEP_W=290
-COUNT=(250 158 142)
-RED=155,0,0
-BLACK=0,0,0
 
 # Wine's ODBC hands every call to the host's unixODBC: a private configuration in which the
 # SQLite driver is also registered under the name its Windows installer gives it, and the data
@@ -55,23 +50,15 @@ wine_odbc_config() {
   printf '[SQLite3 ODBC Driver]\nDriver=%s\nDontDLClose=1\n' "$driver" >>"$ODBCSYSINI/odbcinst.ini"
 }
 
-# Starts brackwen-gui.exe in directory $1 with the remaining arguments, in the background.
-start_wine_gui() {
-  local dir=$1
-  shift
-  (cd "$dir" && exec timeout "$WINE_TIMEOUT" wine "$BUILD/brackwen-gui.exe" "$@") \
-    >"$work/out" 2>"$work/err" &
-  gui_pid=$!
-}
-
 # A screenshot of window $1 into file $2; a window that went meanwhile fails rather than hangs.
 wine_shot() {
   timeout 20 import -window "$1" "png:$2" 2>/dev/null || fail "no screenshot of window $1"
 }
 
-# The connection string of the SQLite database file $1 as a Windows user writes it.
+# The connection string of the SQLite database file $1 as a Windows user writes it, with the
+# rows read as the query gives them (what --sqlite asks for).
 sqlite_connection() {
-  printf 'Driver={SQLite3 ODBC Driver};Database=%s;NoCreat=1' "$1"
+  printf 'Driver={SQLite3 ODBC Driver};Database=%s;NoCreat=1;StepAPI=1' "$1"
 }
 
 # The portable unit tests: those that need POSIX programs or a database server skip themselves.
@@ -110,140 +97,93 @@ case_example() {
   [ "$(wc -l <"$work/windows/shop.data")" -eq 400 ] || fail "not 400 lines"
 }
 
-# The same import by brackwen-gui.exe with its window on screen: at the end the heading, all four
-# steps done and the record count, in their colours.
-case_main_window() {
-  rm -rf "$work/data"
-  mkdir -p "$work/data"
-  cp "$SOURCE/examples/shop.names" "$work/data/"
-  sqlite3 "$work/data/shop.db" <"$SOURCE/examples/shop.sql"
-  wine_odbc_config "$work/data/shop.db"
-  export BRACKWEN_GUI_LINGER=15
-  start_wine_gui "$work/data" --batch --connect "$(sqlite_connection "$work/data/shop.db")" \
-    --join customers.customer_id=orders.customer_id shop.names
-  local main i
-  main=$(window "$TITLE")
-  for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
-    grep -q 'Finished!' "$work/err" && break
-    sleep 0.1
+# What the desktop cases (tests/desktop/cases.sh) need of brackwen-gui.exe.
+GUI_EXE=$BUILD/brackwen-gui.exe
+GUI_DIR=$BUILD
+
+start_gui() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec timeout "$WINE_TIMEOUT" wine "$GUI_EXE" "$@") >"$work/out" 2>"$work/err" &
+  gui_pid=$!
+}
+start_wine_gui() { start_gui "$@"; }
+
+copy_gui_without_help() {
+  cp "$GUI_EXE" "$1/"
+  GUI_EXE=$1/brackwen-gui.exe
+}
+
+sqlite_odbc() { wine_odbc_config "$1"; }
+
+source_args() { DS=(--connect "$(sqlite_connection "$1")"); }
+
+window_shot() { wine_shot "$@"; }
+
+# The common open-file dialog: the file's Windows path typed into its name field.
+choose_in_chooser() {
+  local chooser
+  chooser=$(window 'Open')
+  xdotool windowfocus --sync "$chooser"
+  xdotool type --delay 20 "$(winepath -w "$1" 2>/dev/null)"
+  xdotool key --delay 60 Return
+  gone "$chooser"
+}
+
+# The chooser gives the Windows path of the file (Z:\...), which the host's SQLite driver cannot
+# open: the connection string is typed over with the Unix path once the chooser has shown.
+choose_sqlite_file() {
+  keys 'Select Data Source' alt+s
+  choose_in_chooser "$1"
+  keys 'Select Data Source' alt+c Home shift+End
+  xdotool type --delay 20 "$(sqlite_connection "$1")"
+}
+
+finished_window_extra() {
+  if [ -n "${BRACKWEN_WINDOWS_SCREENSHOT:-}" ]; then cp "$1" "$BRACKWEN_WINDOWS_SCREENSHOT"; fi
+}
+
+# shellcheck source=../desktop/cases.sh
+source "$SOURCE/tests/desktop/cases.sh"
+
+# Wine's screen at 192 dots per inch (the "LogPixels" setting of a high-DPI display): the window
+# twice as large as at 96, each text where twice its place at 96 puts it. The setting is put back
+# however the case ends.
+set_dpi() {
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    >/dev/null 2>&1 || fail "cannot set LogPixels"
+  timeout 60 wineserver -k 2>/dev/null || true
+}
+
+case_dpi() {
+  fresh_data
+  printf 'class.\nclass: a, b.\n' >"$work/data/one.names"
+  sqlite3 "$work/data/one.db" "CREATE TABLE t (class TEXT); INSERT INTO t VALUES ('a');"
+  sqlite_odbc "$work/data/one.db"
+  source_args "$work/data/one.db"
+  trap 'if [ -n "${gui_pid:-}" ]; then kill "$gui_pid" 2>/dev/null || true; fi; set_dpi 96' EXIT
+  local dpi f image
+  local -A size
+  for dpi in 96 192; do
+    set_dpi $dpi
+    f=$((dpi / 96))
+    image="$work/dpi-$dpi.png"
+    shoot_finished "$image" --overwrite "${DS[@]}" one.names
+    size[$dpi]=$shot_size
+    expect_colour "heading at $dpi dpi" "$image" $((60 * f)) $((20 * f)) $((290 * f)) $RED $((32 * f))
+    local i
+    for i in 0 1 2 3; do
+      expect_colour "step $((i + 1)) at $dpi dpi" "$image" $((90 * f)) $(((62 + 24 * i) * f)) \
+        $((290 * f)) $BLACK $((24 * f))
+    done
+    expect_colour "count at $dpi dpi" "$image" $((250 * f)) $((158 * f)) $((130 * f)) $RED $((24 * f))
   done
-  grep -q 'Finished!' "$work/err" || fail "the import did not finish"
-  sleep 0.5
-  wine_shot "$main" "$work/finished.png"
-  expect_colour heading "$work/finished.png" 60 20 200 $RED 32
-  for i in 0 1 2 3; do
-    expect_colour "step $((i + 1))" "$work/finished.png" $STEP_X $((STEP_Y + 24 * i)) $STEP_W \
-      $BLACK
-  done
-  expect_colour "record count" "$work/finished.png" "${COUNT[@]}" $RED
-  # At the left edge of the screen.
-  local x
-  x=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
-  [ "$x" -lt 16 ] || fail "window at x $x, expected the left edge"
-  if [ -n "${BRACKWEN_WINDOWS_SCREENSHOT:-}" ]; then
-    cp "$work/finished.png" "$BRACKWEN_WINDOWS_SCREENSHOT"
-  fi
-  wait_exit
-  expect_equal "$status" 0 "exit status"
-  [ "$(wc -l <"$work/data/shop.data")" -eq 400 ] || fail "not 400 lines"
-}
-
-# A names file and an SQLite database of one table whose columns name no attribute but the
-# target, so that the column of "mass" must be chosen from the list; an old data file.
-items_data() {
-  rm -rf "$work/data"
-  mkdir -p "$work/data"
-  sqlite3 "$work/data/items.db" \
-    "CREATE TABLE items (item_id INTEGER PRIMARY KEY, colour TEXT, weight REAL);
-     INSERT INTO items VALUES (1, 'red', 1.5), (2, 'blue', 2.25), (3, 'red', 0.5);"
-  printf 'colour.\nmass: continuous.\ncolour: red, blue.\n' >"$work/data/items.names"
-  printf 'old\n' >"$work/data/items.data"
-  wine_odbc_config "$work/data/items.db"
-}
-
-# The message box about the existing data file answered No: nothing is replaced.
-case_message_box() {
-  items_data
-  start_wine_gui "$work/data" --connect "$(sqlite_connection "$work/data/items.db")" items.names
-  keys 'Warning' n --closes
-  wait_exit
-  expect_equal "$status" 1 "exit status after No"
-  expect_equal "$(cat "$work/data/items.data")" old "the data file"
-}
-
-# The column list (USERSELECT) answered by keys: the chosen column in the data file.
-case_column_list() {
-  items_data
-  start_wine_gui "$work/data" --overwrite --connect "$(sqlite_connection "$work/data/items.db")" \
-    items.names
-  keys 'User Input Needed' Return --closes
-  keys 'mass = \?' Down Down Down Return --closes # item_id, colour, weight
-  keys 'SQL Statement' n --closes
-  keys 'Finished!' Return --closes
-  wait_exit
-  expect_equal "$status" 0 "exit status of the import"
-  expect_equal "$(cat "$work/data/items.data")" $'1.5,red.\n2.25,blue.\n0.5,red.' "the data file"
-}
-
-# Asks window $1 to close, as a window manager's close box does (WM_DELETE_WINDOW): without a
-# window manager, Wine's windows have no close box of their own.
-close_window() {
-  python3 - "$1" <<'PY' || fail "cannot send WM_DELETE_WINDOW to window $1"
-import ctypes, sys
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                           ctypes.c_void_p]
-x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-event = Event()
-event.client.type = 33  # ClientMessage
-event.client.window = int(sys.argv[1])
-event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-event.client.format = 32
-event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-x11.XSendEvent(display, event.client.window, 0, 0, ctypes.byref(event))
-x11.XSync(display, 0)
-PY
-}
-
-# Closing the main window while a box of the import waits cancels the import: the box goes, the
-# program ends with status 1, and the data file is as it was.
-case_close_cancels() {
-  items_data
-  start_wine_gui "$work/data" --connect "$(sqlite_connection "$work/data/items.db")" items.names
-  local box main
-  box=$(window 'Warning')
-  main=$(window "$TITLE")
-  close_window "$main"
-  gone "$box"
-  wait_exit
-  expect_equal "$status" 1 "exit status after closing the window"
-  expect_equal "$(cat "$work/data/items.data")" old "the data file"
-}
-
-# Without a data source on the command line: Wine's driver manager has no dialog of its own (it
-# says so), so ours lists the data sources it knows; the first one, chosen by keys, is read.
-case_data_source() {
-  items_data
-  printf 'SELECT "weight", "colour" FROM "items" WHERE "item_id" = 2' >"$work/data/items.sql"
-  start_wine_gui "$work/data" --overwrite --sql items.sql items.names
-  keys 'Select Data Source' Down Return --closes
-  keys 'Finished!' Return --closes
-  wait_exit
-  expect_equal "$status" 0 "exit status of the import"
-  expect_equal "$(cat "$work/data/items.data")" '2.25,blue.' "the data file"
+  local w1 h1 w2 h2
+  read -r w1 h1 <<<"${size[96]}"
+  read -r w2 h2 <<<"${size[192]}"
+  [ $((w2 - 2 * w1)) -ge -16 ] && [ $((w2 - 2 * w1)) -le 16 ] &&
+    [ $((h2 - 2 * h1)) -ge -16 ] && [ $((h2 - 2 * h1)) -le 16 ] ||
+    fail "the window at 192 dpi is $w2 x $h2, at 96 dpi $w1 x $h1"
 }
 
 # --- Paths of any characters and length, the programs' resources, and the installer ---------
@@ -452,12 +392,12 @@ case_installer() {
   expect_equal "$(reg_value 'HKLM\Software\Classes\.names' /ve)" "" "the class of .names"
 }
 
-ALL_CASES=(unit example main_window message_box column_list close_cancels data_source
-  unicode_paths console long_path resources installer)
+ALL_CASES=(unit example "${SHARED_CASES[@]}" dpi unicode_paths console long_path resources
+  installer)
 CASES=("$@")
 ((${#CASES[@]})) || CASES=("${ALL_CASES[@]}")
 
-for tool in wine wineserver Xvfb xdotool xwininfo import convert sqlite3 timeout python3; do
+for tool in wine wineserver winepath Xvfb xdotool xwininfo import convert compare sqlite3 timeout python3; do
   command -v "$tool" >/dev/null || fail "the Windows tests need $tool (scripts/build-windows.sh)"
 done
 for program in brackwen.exe brackwen-gui.exe brackwen_test.exe; do
@@ -465,10 +405,18 @@ for program in brackwen.exe brackwen-gui.exe brackwen_test.exe; do
 done
 [ -x "$LINUX_BUILD/brackwen" ] || fail "$LINUX_BUILD/brackwen is missing"
 
+# start_x gives GTK a home of its own; Wine links the user's folders (Desktop, Documents) into
+# the home it starts with, and those must outlive this run: Wine keeps the caller's home.
+caller_home=$HOME
 start_x
+export HOME=$caller_home
 started=$(date +%s%N)
 if [ -d "$WINEPREFIX" ]; then made="reused"; else made="made"; fi
 timeout 300 wine wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(cat "$work/wineboot.log")"
+# A prefix made by an earlier version of this script links them into a home that is gone: the
+# file chooser then shows nothing. They become plain folders.
+find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -xtype l 2>/dev/null |
+  while read -r link; do rm -f "$link" && mkdir -p "$link"; done
 elapsed=$((($(date +%s%N) - started) / 1000000))
 printf 'Wine prefix %s %s in %d.%03d s\n' "$WINEPREFIX" "$made" $((elapsed / 1000)) $((elapsed % 1000))
 
@@ -476,13 +424,17 @@ passed=0
 failed=0
 for case in "${CASES[@]}"; do
   case_started=$(date +%s)
-  if (
+  (
     set -e
     trap 'if [ -n "${gui_pid:-}" ]; then kill "$gui_pid" 2>/dev/null || true; fi' EXIT
     "case_$case"
-  ); then
+  )
+  case_status=$?
+  if [ $case_status -eq 0 ]; then
     echo "PASS windows.$case ($(($(date +%s) - case_started)) s)"
     passed=$((passed + 1))
+  elif [ $case_status -eq 77 ]; then
+    echo "SKIP windows.$case"
   else
     echo "FAIL windows.$case"
     failed=$((failed + 1))

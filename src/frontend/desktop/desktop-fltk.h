@@ -1,9 +1,8 @@
 // The toolkit side of the desktop front end, shared by its *-fltk.cc files.
 //
 // Every dialog runs its own nested event loop through a ModalLoop. Widget callbacks only record
-// what happened; whatever may open a further window or throw (the Help command, a file chooser,
-// the end of the run when the main window is closed) is done by the loop, outside the
-// toolkit's frames, so that no exception ever crosses FLTK code.
+// what happened; whatever may open a further window (a rule of the front end, the Help command,
+// a file chooser) is done by the loop, outside the toolkit's frames.
 #ifndef BRACKWEN_FRONTEND_DESKTOP_DESKTOP_FLTK_H_
 #define BRACKWEN_FRONTEND_DESKTOP_DESKTOP_FLTK_H_
 
@@ -19,24 +18,22 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/desktop/layout.h"
+#include "frontend/desktop/toolkit.h"
 #include "ui/ui.h"
 
 namespace brackwen::desktop {
 
-// Colours of the main window, as RGB.
+// A colour as RGB.
 Fl_Color RgbColor(unsigned char r, unsigned char g, unsigned char b);
+Fl_Color ColourOf(Rgb rgb);
 
 // Every size of the front end (the layout of the main window, the fonts, the dialogs) is given
 // for scale 1 and multiplied by the factor set here before the first window is made.
 void SetScale(double scale);
-double Scale();
 // `pixels` at scale 1, at the scale set, rounded; never below 1 when `pixels` is not 0.
 int Px(int pixels);
 
-// The client area of the main window at scale 1; about 400 x 224 with a frame around it. It is
-// wider when its font needs the room for its longest texts.
-inline constexpr int MAIN_WIDTH = 392;
-inline constexpr int MAIN_HEIGHT = 190;
 inline constexpr int TEXT_FONT_SIZE = 14;
 
 class MainWindow : public Fl_Double_Window {
@@ -48,12 +45,12 @@ class MainWindow : public Fl_Double_Window {
   // next turn of the event loop or at Fl::flush().
   void SetProgress(int step, long records);
 
-  // The user asked to close the window (its close box); it stays on screen until hidden.
-  // Escape does not close it.
-  bool close_requested() const { return close_requested_; }
-  void ForgetCloseRequest() { close_requested_ = false; }
-  // True once for every press of the Help button.
+  // True once for every use of the close box (the window stays on screen until hidden; Escape
+  // does not close it), and for every press of the Help button or of F1.
+  bool TakeCloseRequest();
   bool TakeHelpRequest();
+
+  int handle(int event) override;
 
  protected:
   void draw() override;
@@ -74,26 +71,25 @@ class MainWindow : public Fl_Double_Window {
   bool help_requested_ = false;
 };
 
-// The event loop of the modal dialogs.
+// The event loop of the modal dialogs: the toolkit's (FltkToolkit in toolkit-fltk.cc).
 class ModalLoop {
  public:
   virtual ~ModalLoop() = default;
-  // Waits for events and handles them (a fraction of a second at most), then what the window
-  // asked for: a pending Help command, the end of the run. Throws as CheckClosed does.
+  // Waits for events and handles them (a fraction of a second at most), then reports the turn
+  // to the front end, which may open boxes of its own there.
   virtual void Wait() = 0;
-  // Throws when the dialog must end without an answer: FatalExit(1) when a question of the run
-  // is cut short (the main window closed, an interrupt come), another exception of the front
-  // end's own for a box of the window's own.
-  virtual void CheckClosed() = 0;
+  // Changes whenever every box and dialog open must end (Toolkit::EndDialogs).
+  virtual unsigned Generation() const = 0;
   // The window that dialogs are placed over; null when there is none on screen.
   virtual Fl_Window* Owner() = 0;
 };
 
 // Shows `dialog` (not modal for the toolkit: the main window keeps working) centred over the
 // loop's Owner, and turns `loop` until `finished` is true, with the keyboard focus on `focus` if
-// given; `after_event`, if given, runs after every turn (it may open further windows). The
-// dialog is hidden again however this ends.
-void RunModal(ModalLoop& loop, Fl_Window& dialog, const bool& finished, Fl_Widget* focus = nullptr,
+// given; `after_event`, if given, runs after every turn (it may open further windows). False
+// when the dialog was ended from outside (ModalLoop::Generation) before it finished. The dialog
+// is hidden again however this ends.
+bool RunModal(ModalLoop& loop, Fl_Window& dialog, const bool& finished, Fl_Widget* focus = nullptr,
               const std::function<void()>& after_event = {});
 
 // A push button that the Return key presses while it has the focus, as Space does.
@@ -103,14 +99,10 @@ class DialogButton : public Fl_Button {
   int handle(int event) override;
 };
 
-enum class BoxButtons { kOk, kYesNo };
-enum class BoxAnswer { kOk, kYes, kNo, kDismissed };
-
-// A message box: `caption` as its title, `icon` and `text`, and the
-// buttons. Return presses the focused button (Yes or OK at first); Y and N press Yes and No;
-// Escape and the close box give kDismissed.
-BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_view text, Icon icon,
-                        BoxButtons buttons);
+// A message box over the loop's Owner: the caption as its title, the icon, the text and the
+// buttons. Return presses the focused button (at first No where the box says so, else Yes or
+// OK); Y and N press Yes and No; Escape and the close box give kDismissed.
+BoxAnswer RunMessageBox(ModalLoop& loop, const BoxSpec& box);
 
 // A box like RunMessageBox's, with the warning icon, a password field whose text is not shown,
 // OK and Cancel. The password, or nothing on Cancel, Escape, the close box or an empty field.
@@ -120,9 +112,10 @@ std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view capt
 // The column list: `lines` in their order, none selected, single selection, under a field that
 // narrows the list to the lines holding its text (LinesContaining) and selects the line that is
 // left alone. The dialog can be made larger, and a line wider than the list is shown whole in a
-// tooltip. OK, Return or a double-click confirms; Cancel, Escape or the close box cancel.
-Choice RunListDialog(ModalLoop& loop, std::string_view title,
-                     const std::vector<std::string>& lines);
+// tooltip. OK, Return or a double-click confirms, Cancel, Escape or the close box cancel, each
+// as `rules` decide.
+Choice RunListDialog(ModalLoop& loop, std::string_view title, const std::vector<std::string>& lines,
+                     const ListRules& rules);
 
 // The statement editor: a fixed-width font, no wrapping. `text` and the result lay lines out
 // with "\r\n"; the field never grows beyond `limit` characters of that layout.
@@ -138,15 +131,15 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
                                               std::string_view default_extension,
                                               std::string& directory);
 
-// The data source dialog: the data sources the driver manager knows (or a line that says how to
-// add one when there is none), a connection string field, a password field whose text is not
+// The data source dialog: the data sources the driver manager knows (or a text that says how
+// to add one when there is none), a connection string field, a password field whose text is not
 // shown and a button that picks an SQLite file. Once a data source or a file is chosen, OK has
-// the focus. A password
-// pasted into the connection string field, or typed there, moves to the password field at
-// once or when the field is left. The connection string with the password beside it, or nothing
-// on Cancel.
+// the focus, and `rules` decide whether it ends the dialog. A password pasted into the
+// connection string field, or typed there, moves to the password field at once or when the
+// field is left. The connection string with the password beside it, or nothing on Cancel.
 std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
                                                     const std::vector<DataSourceEntry>& known,
+                                                    const DataSourceRules& rules,
                                                     std::string& directory);
 
 }  // namespace brackwen::desktop

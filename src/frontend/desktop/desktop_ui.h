@@ -1,6 +1,7 @@
 // The desktop front end: the main window with the steps of the import and the record count, the
 // message boxes, the column list, the statement editor, the data source dialog and the file
-// chooser. Built only into brackwen-gui; this header names no toolkit type.
+// chooser. The rules live here once; a toolkit (toolkit.h: FLTK on X11, Win32 on Windows) only
+// shows what they decide. This header names no toolkit type.
 #ifndef BRACKWEN_FRONTEND_DESKTOP_DESKTOP_UI_H_
 #define BRACKWEN_FRONTEND_DESKTOP_DESKTOP_UI_H_
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/desktop/toolkit.h"
 #include "ui/ui.h"
 
 namespace brackwen {
@@ -20,27 +22,32 @@ struct DesktopSettings {
   // The help document that the Help button opens (HelpDocumentPath).
   std::string help_path;
   // The factor for every size of the window and its dialogs (--scale); 0 for the desktop's own
-  // setting (Xft.dpi), or 1 when it has none.
+  // setting. A toolkit whose system sizes windows itself refuses any other.
   double scale = 0;
 };
 
+// Whether Return alone answers a Yes/No question of `topic` with No: where Yes replaces a file
+// or ends the run ("Data file already exists", the stop questions), or opens what the user
+// did not ask for ("see or edit the SQL statement?").
+bool DefaultsToNo(Topic topic);
+
 // One per process, made and used on the thread that shows the window. The import runs on a
 // thread of its own (Run) while this one handles the window's events, so the window repaints,
-// shows the count and answers its Help button however long the import works. The questions of
-// the import are carried out here, each in a nested event loop. Closing the main window while a
-// question is open cancels the import (the question throws FatalExit(1)); while the import
-// works it asks "Stop the import?", and Yes ends the run as an interrupt does (CheckInterrupt).
-// Once the import has reached "Finished!" it is a success however the window is closed.
+// shows the count and answers its Help button however long the import works; its questions
+// are carried out here.
+//
+// Closing the main window while a question or box of the import is open cancels the import (it
+// ends with status 1). While the import works it asks "Stop the import?": the import waits for
+// the answer; Yes stops it as an interrupt does, and the window stays until the user has read
+// what became of the data file. Once the import has reached "Finished!" it is a success however
+// the window is closed. An interrupt from outside (Ctrl-C, a request to terminate) ends any
+// question at once, and the messages that follow go to standard error.
 class DesktopUi : public Ui {
  public:
-  explicit DesktopUi(DesktopSettings settings);
+  DesktopUi(DesktopSettings settings, desktop::ToolkitFactory make_toolkit);
   ~DesktopUi() override;
   DesktopUi(const DesktopUi&) = delete;
   DesktopUi& operator=(const DesktopUi&) = delete;
-
-  // Whether there is a desktop to show the window on; false, with the reason for the user in
-  // `why`, when there is none (on X11: DISPLAY is not set).
-  static bool Reachable(std::string& why);
 
   // Shows the main window and returns once it is on screen and painted.
   void Open();
@@ -54,6 +61,9 @@ class DesktopUi : public Ui {
                 Icon icon) override;
   void Tell(const Subject& subject, std::string_view caption, std::string_view text,
             Icon icon) override;
+  // The dialog stays open until a line is chosen: OK without one says so, and Cancel asks
+  // whether to stop where the import would ask it next (CancelNeedsConfirming); Yes then ends
+  // the run at once (FatalExit(1)).
   Choice ChooseItem(const Subject& subject, std::string_view title,
                     const std::vector<std::string>& lines) override;
   std::optional<std::string> EditText(const Subject& subject, std::string_view title,
@@ -64,10 +74,9 @@ class DesktopUi : public Ui {
   // A box with a password field. Unattended, nothing is asked.
   std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
                                          std::string_view text) override;
-  // Opens `path` with xdg-open, without waiting for it. False when the file is missing or the
-  // opener cannot be started; when it fails later, the user is told then.
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
+  // OK with nothing chosen says what is missing, and the dialog stays.
   std::optional<DataSourceChoice> ChooseDataSource(
       const std::vector<DataSourceEntry>& known) override;
   void Close() override;

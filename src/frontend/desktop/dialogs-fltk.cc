@@ -59,9 +59,15 @@ class ListBrowser : public Fl_Hold_Browser {
     has_scrollbar(BOTH);
   }
   void TypeInto(Fl_Widget* field) { type_into_ = field; }
+  // The key (as Fl::test_shortcut takes it) that gives the list the focus.
+  void FocusKey(int key) { focus_key_ = key; }
 
   int handle(int event) override {
     if (event == FL_MOVE || event == FL_ENTER) ShowWholeLine();
+    if (event == FL_SHORTCUT && focus_key_ != 0 && Fl::test_shortcut(focus_key_)) {
+      take_focus();
+      return 1;
+    }
     if (event != FL_KEYBOARD) return Fl_Hold_Browser::handle(event);
     const int key = Fl::event_key();
     if (IsReturn(key)) return 0;
@@ -102,28 +108,47 @@ class ListBrowser : public Fl_Hold_Browser {
   }
 
   Fl_Widget* type_into_ = nullptr;
+  int focus_key_ = 0;
   std::string tip_;
 };
 
 struct ListState {
   Choice::Kind outcome = Choice::kCancelled;
   bool finished = false;
+  // OK or Cancel pressed, for the rules to decide in the dialog's loop.
+  bool confirmed = false;
+  bool cancelled = false;
   ListBrowser* list = nullptr;
   Fl_Input* find = nullptr;
   const std::vector<std::string>* lines = nullptr;
   std::vector<std::size_t> shown;  // the positions in `lines` of the lines in the list
 };
 
-void ConfirmList(Fl_Widget*, void* data) {
-  auto* state = static_cast<ListState*>(data);
-  state->outcome = state->list->value() > 0 ? Choice::kChosen : Choice::kNoSelection;
-  state->finished = true;
-}
+void ConfirmList(Fl_Widget*, void* data) { static_cast<ListState*>(data)->confirmed = true; }
 
-void CancelList(Fl_Widget*, void* data) {
-  auto* state = static_cast<ListState*>(data);
-  state->outcome = Choice::kCancelled;
-  state->finished = true;
+void CancelList(Fl_Widget*, void* data) { static_cast<ListState*>(data)->cancelled = true; }
+
+// What OK or Cancel pressed means, as `rules` decide. Presses made while a rule's box was open
+// are dropped; when the list stays, the keys go to the find field again (as they did before OK
+// took them), where the arrows move in the list.
+void ApplyListRules(ListState& state, const ListRules& rules) {
+  if (!state.confirmed && !state.cancelled) return;
+  const bool confirmed = state.confirmed;
+  if (confirmed) {
+    const int selected = state.list->value();
+    std::optional<std::size_t> line;
+    if (selected > 0) line = state.shown[static_cast<std::size_t>(selected - 1)];
+    if (rules.confirm(line)) {
+      state.outcome = line ? Choice::kChosen : Choice::kCancelled;
+      state.finished = true;
+    }
+  } else if (rules.cancel()) {
+    state.outcome = Choice::kCancelled;
+    state.finished = true;
+  }
+  state.confirmed = false;
+  state.cancelled = false;
+  if (!state.finished) state.find->take_focus();
 }
 
 // Fills the list with the lines that hold the text of the find field. The selected line stays
@@ -221,6 +246,7 @@ struct SourceState {
   bool finished = false;
   bool accepted = false;
   bool wants_file = false;
+  bool wants_accept = false;  // OK pressed, for the rules to decide
   ListBrowser* list = nullptr;
   Fl_Input* field = nullptr;
   Fl_Secret_Input* password = nullptr;
@@ -260,20 +286,16 @@ class ConnectionField : public Fl_Input {
   SourceState& state_;
 };
 
-void AcceptSource(SourceState& state) {
-  MovePassword(state);
-  if (state.field->size() == 0) {
-    fl_beep();
-    return;
-  }
-  state.accepted = true;
-  state.finished = true;
+void AcceptSource(Fl_Widget*, void* data) {
+  auto* state = static_cast<SourceState*>(data);
+  MovePassword(*state);
+  state->wants_accept = true;
 }
 
 }  // namespace
 
-Choice RunListDialog(ModalLoop& loop, std::string_view title,
-                     const std::vector<std::string>& lines) {
+Choice RunListDialog(ModalLoop& loop, std::string_view title, const std::vector<std::string>& lines,
+                     const ListRules& rules) {
   ListState state;
   state.lines = &lines;
   Fl_Window window(Px(DIALOG_WIDTH), Px(DIALOG_HEIGHT));
@@ -312,8 +334,8 @@ Choice RunListDialog(ModalLoop& loop, std::string_view title,
   window.resizable(list);
   window.size_range(Px(DIALOG_MIN_WIDTH), Px(DIALOG_MIN_HEIGHT));
   window.set_non_modal();
-  RunModal(loop, window, state.finished, &find);
-  if (state.outcome == Choice::kChosen) {
+  RunModal(loop, window, state.finished, &find, [&] { ApplyListRules(state, rules); });
+  if (state.finished && state.outcome == Choice::kChosen) {
     return {Choice::kChosen, state.shown[static_cast<std::size_t>(list.value() - 1)]};
   }
   return {state.outcome, 0};
@@ -364,6 +386,7 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
 
 std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
                                                     const std::vector<DataSourceEntry>& known,
+                                                    const DataSourceRules& rules,
                                                     std::string& directory) {
   const int W = Px(440);
   const int H = Px(420);
@@ -375,11 +398,13 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
   SourceState state;
   state.known = &known;
   Fl_Window window(W, H, "Select Data Source");
-  Fl_Box list_label(M, M, W - 2 * M, label_h, "Data sources known to the driver manager:");
+  // Alt and the underlined letter of a label go to its field, as in the system's dialogs.
+  Fl_Box list_label(M, M, W - 2 * M, label_h, "&Data sources known to the driver manager:");
   list_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   const int list_y = M + Px(22);
   const int list_h = Px(170);
   ListBrowser list(M, list_y, W - 2 * M, list_h);
+  list.FocusKey(FL_ALT | 'd');
   for (const DataSourceEntry& entry : known) {
     list.add(DataSourceLine(entry).c_str());
   }
@@ -404,29 +429,29 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
         std::string connection = DsnConnectionString((*state->known)[line - 1].name);
         state->field->value(connection.c_str());
         if (state->list->DoubleClicked()) {
-          AcceptSource(*state);
+          AcceptSource(nullptr, state);
         } else if (Fl::event() == FL_RELEASE || Fl::event() == FL_PUSH) {
           state->ok->take_focus();  // Return now confirms the choice
         }
       },
       &state);
   Fl_Box field_label(M, M + Px(200), W - 2 * M, label_h,
-                     "Connection string (the password goes in the field below):");
+                     "&Connection string (the password goes in the field below):");
   field_label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   ConnectionField field(M, M + Px(222), W - 2 * M, field_h, state);
-  Fl_Secret_Input password(M + Px(80), M + Px(258), W - 2 * M - Px(80), field_h, "Password:");
+  field.shortcut(FL_ALT | 'c');
+  Fl_Secret_Input password(M + Px(80), M + Px(258), W - 2 * M - Px(80), field_h, "&Password:");
   // Its text is wiped however the dialog ends.
   struct Wipe {
     Fl_Input_& input;
     ~Wipe() { WipeInput(input); }
   } wipe_password{password}, wipe_field{field};
-  DialogButton sqlite(M, M + Px(294), Px(150), button_h, "SQLite File...");
+  DialogButton sqlite(M, M + Px(294), Px(150), button_h, "&SQLite File...");
   sqlite.callback(
       [](Fl_Widget*, void* data) { static_cast<SourceState*>(data)->wants_file = true; }, &state);
   DialogButton ok(W - M - 2 * button_w - Px(10), H - M - button_h, button_w, button_h, "OK");
   ok.shortcut(FL_Enter);
-  ok.callback([](Fl_Widget*, void* data) { AcceptSource(*static_cast<SourceState*>(data)); },
-              &state);
+  ok.callback(AcceptSource, &state);
   DialogButton cancel(W - M - button_w, H - M - button_h, button_w, button_h, "Cancel");
   auto on_cancel = [](Fl_Widget*, void* data) { static_cast<SourceState*>(data)->finished = true; };
   cancel.callback(on_cancel, &state);
@@ -439,6 +464,19 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
   window.set_non_modal();
   Fl_Widget* focus = known.empty() ? static_cast<Fl_Widget*>(&field) : &list;
   RunModal(loop, window, state.finished, focus, [&] {
+    if (state.wants_accept) {
+      const DataSourceChoice typed{.kind = DataSourceChoice::kConnectionString,
+                                   .text = field.value()};
+      if (rules.accept(typed)) {
+        state.accepted = true;
+        state.finished = true;
+      } else {
+        field.take_focus();
+      }
+      state.wants_accept = false;
+      state.wants_file = false;
+      return;
+    }
     if (!state.wants_file) return;
     state.wants_file = false;
     std::optional<std::string> file =

@@ -10,9 +10,19 @@
 #include "frontend/desktop/desktop-win32.h"
 #include "frontend/desktop/file_filter.h"
 #include "platform/platform.h"
+#include "platform/utf16-win32.h"
 
 namespace brackwen::desktop {
 namespace {
+
+// Where none is known: how to add a data source on Windows.
+constexpr const char* NO_DATA_SOURCE_HINT =
+    "None is known. Add one in the ODBC Data Source Administrator (64-bit): search for "
+    "\"ODBC\" in the Start menu, choose \"ODBC Data Sources (64-bit)\", and add a User DSN with "
+    "the driver of your database. Or type a connection string below, or choose an SQLite file.";
+
+// The longest path that the open-file dialog can give, in UTF-16 units.
+constexpr std::size_t LONGEST_PATH = 32768;
 
 UINT IconFlag(Icon icon) {
   switch (icon) {
@@ -28,24 +38,34 @@ UINT IconFlag(Icon icon) {
   return 0;
 }
 
-std::string WindowText(HWND window) {
-  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), text.size())));
+std::wstring WideWindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
+std::string WindowText(HWND window) {
+  std::wstring wide = WideWindowText(window);
+  std::string text = Utf8Of(wide);
+  std::fill(wide.begin(), wide.end(), L'\0');  // it may be a password
+  return text;
+}
+
+void SetText(HWND window, std::string_view text) { SetWindowTextW(window, WideOf(text).c_str()); }
+
 // Empties a field that may hold a password, overwriting its text first.
 void WipeField(HWND field) {
-  std::string blank(static_cast<std::size_t>(GetWindowTextLengthA(field)), ' ');
-  SetWindowTextA(field, blank.c_str());
-  SetWindowTextA(field, "");
+  std::wstring blank(static_cast<std::size_t>(GetWindowTextLengthW(field)), L' ');
+  SetWindowTextW(field, blank.c_str());
+  SetWindowTextW(field, L"");
 }
 
 // What a dialog procedure is given: the dialog's own state, reached through DWLP_USER.
 template <typename State>
 State* StateOf(HWND dialog, UINT message, LPARAM l) {
-  if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, l);
-  return reinterpret_cast<State*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, l);
+  return reinterpret_cast<State*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
 // Runs a dialog procedure's body so that no exception leaves it: a failure ends the dialog as
@@ -63,14 +83,30 @@ INT_PTR Guarded(HWND dialog, Body body) {
 // Runs the dialog of template `name` modally, owned by `owner`, with `state` for its procedure.
 // False when it could not be shown or was ended from outside (EndThreadDialogs).
 template <typename State>
-bool RunDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC procedure, State& state) {
-  return DialogBoxParamA(instance, name, owner, procedure, reinterpret_cast<LPARAM>(&state)) > 0;
+bool RunDialog(HINSTANCE instance, const wchar_t* name, HWND owner, DLGPROC procedure,
+               State& state) {
+  return DialogBoxParamW(instance, name, owner, procedure, reinterpret_cast<LPARAM>(&state)) > 0;
+}
+
+// Calls a rule of the front end, which may open boxes of its own; a press of OK or Cancel while
+// one is open is not taken again.
+template <typename Rule>
+bool Decide(bool& deciding, Rule rule) {
+  if (deciding) return false;
+  deciding = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{deciding};
+  return rule();
 }
 
 struct ListState {
   std::string_view title;
   const std::vector<std::string>* lines = nullptr;
+  const ListRules* rules = nullptr;
   Choice choice;
+  bool deciding = false;
 };
 
 INT_PTR CALLBACK ListProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) {
@@ -80,24 +116,30 @@ INT_PTR CALLBACK ListProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) {
     HWND list = GetDlgItem(dialog, IDC_LIST);
     switch (message) {
       case WM_INITDIALOG:
-        SetWindowTextA(dialog, std::string(state->title).c_str());
-        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        SetText(dialog, state->title);
+        SendMessageW(list, LB_RESETCONTENT, 0, 0);
         for (const std::string& line : *state->lines) {
-          SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+          const std::wstring wide = WideOf(line);
+          SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
         }
         return TRUE;  // the focus goes to the list
       case WM_COMMAND: {
         const int id = LOWORD(w);
         if (id == IDOK || (id == IDC_LIST && HIWORD(w) == LBN_DBLCLK)) {
-          const LRESULT line = SendMessageA(list, LB_GETCURSEL, 0, 0);
-          state->choice = line < 0 ? Choice{Choice::kNoSelection, 0}
-                                   : Choice{Choice::kChosen, static_cast<std::size_t>(line)};
-          EndDialog(dialog, 1);
+          const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+          std::optional<std::size_t> line;
+          if (selected >= 0) line = static_cast<std::size_t>(selected);
+          if (Decide(state->deciding, [&] { return state->rules->confirm(line); })) {
+            state->choice = line ? Choice{Choice::kChosen, *line} : Choice{Choice::kCancelled, 0};
+            EndDialog(dialog, 1);
+          }
           return TRUE;
         }
         if (id == IDCANCEL) {
-          state->choice = {Choice::kCancelled, 0};
-          EndDialog(dialog, 1);
+          if (Decide(state->deciding, [&] { return state->rules->cancel(); })) {
+            state->choice = {Choice::kCancelled, 0};
+            EndDialog(dialog, 1);
+          }
           return TRUE;
         }
         return FALSE;
@@ -122,13 +164,13 @@ INT_PTR CALLBACK EditorProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
     HWND field = GetDlgItem(dialog, IDC_STATEMENT);
     switch (message) {
       case WM_INITDIALOG:
-        SetWindowTextA(dialog, std::string(state->title).c_str());
-        SendMessageA(field, EM_LIMITTEXT, state->limit, 0);
-        SetWindowTextA(field, std::string(state->text).c_str());
+        SetText(dialog, state->title);
+        SendMessageW(field, EM_LIMITTEXT, state->limit, 0);
+        SetText(field, state->text);
         // The caret at the start, nothing selected: a key pressed first must not replace the
         // whole statement.
         SetFocus(field);
-        SendMessageA(field, EM_SETSEL, 0, 0);
+        SendMessageW(field, EM_SETSEL, 0, 0);
         return FALSE;
       case WM_COMMAND:
         if (LOWORD(w) == IDOK) {
@@ -160,13 +202,13 @@ INT_PTR CALLBACK PasswordProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l
     HWND field = GetDlgItem(dialog, IDC_PASSWORD);
     switch (message) {
       case WM_INITDIALOG:
-        SetWindowTextA(dialog, std::string(state->caption).c_str());
-        SetDlgItemTextA(dialog, IDC_PROMPT, std::string(state->text).c_str());
+        SetText(dialog, state->caption);
+        SetText(GetDlgItem(dialog, IDC_PROMPT), state->text);
         SetFocus(field);
         return FALSE;
       case WM_COMMAND:
         if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) {
-          if (LOWORD(w) == IDOK && GetWindowTextLengthA(field) > 0) {
+          if (LOWORD(w) == IDOK && GetWindowTextLengthW(field) > 0) {
             state->password = WindowText(field);
           }
           WipeField(field);
@@ -182,8 +224,11 @@ INT_PTR CALLBACK PasswordProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l
 
 struct SourceState {
   const std::vector<DataSourceEntry>* known = nullptr;
+  const DataSourceRules* rules = nullptr;
   FileChooser* sqlite_files = nullptr;
   std::optional<DataSourceChoice> choice;
+  bool deciding = false;
+  HWND hint = nullptr;  // where the list would be, when it is empty
 };
 
 // A password typed or pasted into the connection string goes to the password field, where it
@@ -194,13 +239,30 @@ void MovePassword(HWND dialog) {
   if (std::optional<std::string> password = PasswordOf(text)) {
     std::string kept = RemovePasswords(text);
     WipeField(field);
-    SetWindowTextA(field, kept.c_str());
+    SetText(field, kept);
     HWND password_field = GetDlgItem(dialog, IDC_PASSWORD);
     WipeField(password_field);
-    SetWindowTextA(password_field, password->c_str());
+    SetText(password_field, *password);
     WipeSecret(*password);
   }
   WipeSecret(text);
+}
+
+// In the list's place, as an empty list would show it (a white field in the list's frame, the
+// dialog's font): how to add a data source. A read-only edit field, so that the names in it
+// can be copied.
+HWND ShowHint(HWND dialog, HWND list) {
+  RECT place{};
+  GetWindowRect(list, &place);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+  ShowWindow(list, SW_HIDE);
+  const std::wstring text = WideOf(NO_DATA_SOURCE_HINT);
+  HWND hint = CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"edit", text.c_str(), WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
+      place.left, place.top, place.right - place.left, place.bottom - place.top, dialog, nullptr,
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)), nullptr);
+  SendMessageW(hint, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+  return hint;
 }
 
 INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) {
@@ -212,21 +274,27 @@ INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
     switch (message) {
       case WM_INITDIALOG:
         for (const DataSourceEntry& entry : *state->known) {
-          const std::string line = DataSourceLine(entry);
-          SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+          const std::wstring line = WideOf(DataSourceLine(entry));
+          SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         }
+        if (state->known->empty()) state->hint = ShowHint(dialog, list);
         SetFocus(state->known->empty() ? field : list);
         return FALSE;
+      case WM_CTLCOLORSTATIC:
+        // The hint on the white of a list, not on the grey of a read-only field.
+        if (state->hint == nullptr || reinterpret_cast<HWND>(l) != state->hint) return FALSE;
+        SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
       case WM_COMMAND:
         switch (LOWORD(w)) {
           case IDC_LIST: {
             const WORD event = HIWORD(w);
             if (event != LBN_SELCHANGE && event != LBN_DBLCLK) return FALSE;
-            const LRESULT line = SendMessageA(list, LB_GETCURSEL, 0, 0);
+            const LRESULT line = SendMessageW(list, LB_GETCURSEL, 0, 0);
             if (line < 0 || static_cast<std::size_t>(line) >= state->known->size()) return TRUE;
             const std::string& name = (*state->known)[static_cast<std::size_t>(line)].name;
-            SetWindowTextA(field, DsnConnectionString(name).c_str());
-            if (event == LBN_DBLCLK) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            SetText(field, DsnConnectionString(name));
+            if (event == LBN_DBLCLK) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
             return TRUE;
           }
           case IDC_CONNECTION:
@@ -236,13 +304,19 @@ INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
             std::optional<std::string> file =
                 state->sqlite_files->Choose(dialog, "SQLite Databases (*.db, *.sqlite, *.sqlite3)",
                                             "*.{db,sqlite,sqlite3}", "db");
-            if (file) SetWindowTextA(field, SqliteConnectionString(*file).c_str());
+            if (file) {
+              SetText(field, SqliteConnectionString(*file));
+              // Return now confirms the file.
+              SendMessageW(dialog, WM_NEXTDLGCTL,
+                           reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)), TRUE);
+            }
             return TRUE;
           }
           case IDOK: {
             MovePassword(dialog);
-            if (GetWindowTextLengthA(field) == 0) {
-              MessageBeep(MB_OK);
+            const DataSourceChoice typed{.kind = DataSourceChoice::kConnectionString,
+                                         .text = WindowText(field)};
+            if (!Decide(state->deciding, [&] { return state->rules->accept(typed); })) {
               SetFocus(field);
               return TRUE;
             }
@@ -271,14 +345,14 @@ INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
 
 }  // namespace
 
-BoxAnswer RunMessageBox(HWND owner, std::string_view caption, std::string_view text, Icon icon,
-                        bool yes_no) {
+BoxAnswer RunMessageBox(HWND owner, const BoxSpec& box) {
   // The box ends its last line itself.
-  std::string shown(text);
+  std::string shown(box.text);
   while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-  const UINT buttons = yes_no ? MB_YESNO : MB_OK;
-  switch (
-      MessageBoxA(owner, shown.c_str(), std::string(caption).c_str(), buttons | IconFlag(icon))) {
+  UINT style = box.buttons == BoxButtons::kYesNo ? MB_YESNO : MB_OK;
+  if (box.buttons == BoxButtons::kYesNo && box.default_no) style |= MB_DEFBUTTON2;
+  switch (MessageBoxW(owner, WideOf(shown).c_str(), WideOf(box.caption).c_str(),
+                      style | IconFlag(box.icon))) {
     case IDOK:
       return BoxAnswer::kOk;
     case IDYES:
@@ -291,9 +365,9 @@ BoxAnswer RunMessageBox(HWND owner, std::string_view caption, std::string_view t
 }
 
 Choice RunListDialog(HINSTANCE instance, HWND owner, std::string_view title,
-                     const std::vector<std::string>& lines) {
-  ListState state{.title = title, .lines = &lines};
-  if (!RunDialog(instance, "UserSelect", owner, ListProcedure, state)) {
+                     const std::vector<std::string>& lines, const ListRules& rules) {
+  ListState state{.title = title, .lines = &lines, .rules = &rules};
+  if (!RunDialog(instance, L"UserSelect", owner, ListProcedure, state)) {
     return {Choice::kCancelled, 0};
   }
   return state.choice;
@@ -302,52 +376,56 @@ Choice RunListDialog(HINSTANCE instance, HWND owner, std::string_view title,
 std::optional<std::string> RunEditorDialog(HINSTANCE instance, HWND owner, std::string_view title,
                                            std::string_view text, std::size_t limit) {
   EditorState state{.title = title, .text = text, .limit = limit};
-  if (!RunDialog(instance, "EditStmt", owner, EditorProcedure, state)) return std::nullopt;
+  if (!RunDialog(instance, L"EditStmt", owner, EditorProcedure, state)) return std::nullopt;
   return state.edited;
 }
 
 std::optional<std::string> RunPasswordDialog(HINSTANCE instance, HWND owner,
                                              std::string_view caption, std::string_view text) {
   PasswordState state{.caption = caption, .text = text};
-  if (!RunDialog(instance, "Password", owner, PasswordProcedure, state)) return std::nullopt;
+  if (!RunDialog(instance, L"Password", owner, PasswordProcedure, state)) return std::nullopt;
   return std::move(state.password);
 }
 
 std::optional<DataSourceChoice> RunDataSourceDialog(HINSTANCE instance, HWND owner,
                                                     const std::vector<DataSourceEntry>& known,
+                                                    const DataSourceRules& rules,
                                                     FileChooser& sqlite_files) {
-  SourceState state{.known = &known, .sqlite_files = &sqlite_files};
-  if (!RunDialog(instance, "DataSource", owner, SourceProcedure, state)) return std::nullopt;
+  SourceState state{.known = &known, .rules = &rules, .sqlite_files = &sqlite_files};
+  if (!RunDialog(instance, L"DataSource", owner, SourceProcedure, state)) return std::nullopt;
   return std::move(state.choice);
 }
+
+FileChooser::FileChooser(bool keeps_directory)
+    : keeps_directory_(keeps_directory), path_(LONGEST_PATH, L'\0') {}
 
 std::optional<std::string> FileChooser::Choose(HWND owner, std::string_view filter_name,
                                                std::string_view pattern,
                                                std::string_view default_extension) {
-  const std::string filter = WindowsFileFilter(filter_name, pattern);
-  const std::string extension(default_extension);
-  OPENFILENAMEA dialog{};
+  const std::wstring filter = WideOf(WindowsFileFilter(filter_name, pattern));
+  const std::wstring extension = WideOf(default_extension);
+  OPENFILENAMEW dialog{};
   // The size of the structure without the fields of later systems, as every version takes it.
-  dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = path_;
-  dialog.nMaxFile = sizeof path_;
+  dialog.lpstrFile = path_.data();
+  dialog.nMaxFile = static_cast<DWORD>(path_.size());
   if (first_call_) {
     first_call_ = false;
-    initial_directory_ = CurrentDirectory();
+    initial_directory_ = WideOf(CurrentDirectory());
     dialog.lpstrInitialDir = initial_directory_.c_str();
   }
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   if (keeps_directory_) dialog.Flags |= OFN_NOCHANGEDIR;
   dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-  if (GetOpenFileNameA(&dialog) == 0) {
+  if (GetOpenFileNameW(&dialog) == 0) {
     if (const DWORD error = CommDlgExtendedError(); error != 0) {
       std::fprintf(stderr, "file chooser: error 0x%lx\n", static_cast<unsigned long>(error));
     }
     return std::nullopt;
   }
-  return std::string(path_);
+  return Utf8Of(path_.c_str());
 }
 
 }  // namespace brackwen::desktop

@@ -26,8 +26,8 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
                                               std::string_view default_extension,
                                               std::string& directory) {
   const std::string filter = ToolkitFilter(filter_name, pattern);
+  const unsigned generation = loop.Generation();
   for (;;) {
-    loop.CheckClosed();
     if (directory.empty()) directory = CurrentDirectory();
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
     chooser.title("Open");
@@ -35,7 +35,7 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
     chooser.directory(directory.c_str());
     // The chooser runs its own loop, during which the main window only repaints.
     const int shown = chooser.show();
-    loop.CheckClosed();
+    if (loop.Generation() != generation) return std::nullopt;
     if (shown == -1) std::fprintf(stderr, "file chooser: %s\n", chooser.errmsg());
     if (shown != 0 || chooser.filename() == nullptr || *chooser.filename() == '\0') {
       return std::nullopt;
@@ -49,9 +49,10 @@ std::optional<std::string> ChooseExistingFile(ModalLoop& loop, std::string_view 
     if (std::filesystem::is_directory(chosen.parent_path(), error)) {
       directory = chosen.parent_path().string();
     }
-    RunMessageBox(loop, "Open",
-                  chosen.string() + "\nFile not found.\nCheck the file name and try again.",
-                  Icon::kWarning, BoxButtons::kOk);
+    const std::string text =
+        chosen.string() + "\nFile not found.\nCheck the file name and try again.";
+    RunMessageBox(loop, {.caption = "Open", .text = text, .icon = Icon::kWarning});
+    if (loop.Generation() != generation) return std::nullopt;
   }
 }
 

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "frontend/desktop/desktop-fltk.h"
+#include "frontend/desktop/layout.h"
 #include "ui/steps.h"
 
 #include "../../../resources/brackwen-16.xpm"
@@ -15,24 +17,6 @@
 namespace brackwen::desktop {
 namespace {
 
-// The layout of the client area at scale 1, in pixels from its top left corner. Each text is
-// drawn in a band TEXT_BAND_WIDTH wide, left-aligned and centred vertically.
-constexpr int ICON_X = 20;
-constexpr int ICON_Y = 20;
-constexpr int HEADING_X = 60;
-constexpr int HEADING_Y = 20;
-constexpr int HEADING_BAND = 32;
-constexpr int STEP_X = 90;
-constexpr int STEP_Y = 62;
-constexpr int STEP_BAND = 24;
-constexpr int COUNT_X = 250;
-constexpr int COUNT_Y = 158;
-constexpr int COUNT_BAND = 24;
-constexpr int TEXT_BAND_WIDTH = 400;
-constexpr int HELP_X = 335;
-constexpr int HELP_Y = 5;
-constexpr int HELP_WIDTH = 50;
-constexpr int HELP_HEIGHT = 20;
 // Room left after the longest text when the font needs a wider window than the layout.
 constexpr int TEXT_MARGIN = 8;
 // The widest record count the window makes room for.
@@ -55,14 +39,12 @@ int MainWidth() {
   for (const char* step : StepTexts) {
     needed = std::max(needed, Px(STEP_X) + static_cast<int>(std::ceil(fl_width(step))));
   }
-  return std::max(Px(MAIN_WIDTH), needed + Px(TEXT_MARGIN));
+  return std::max(Px(MAIN_CLIENT_WIDTH), needed + Px(TEXT_MARGIN));
 }
 
 }  // namespace
 
 void SetScale(double scale) { g_scale = scale; }
-
-double Scale() { return g_scale; }
 
 int Px(int pixels) {
   if (pixels == 0) return 0;
@@ -76,8 +58,10 @@ Fl_Color RgbColor(unsigned char r, unsigned char g, unsigned char b) {
   return fl_rgb_color(r, g, b);
 }
 
+Fl_Color ColourOf(Rgb rgb) { return RgbColor(rgb.r, rgb.g, rgb.b); }
+
 MainWindow::MainWindow(int x, int y)
-    : Fl_Double_Window(x, y, MainWidth(), Px(MAIN_HEIGHT)),
+    : Fl_Double_Window(x, y, MainWidth(), Px(MAIN_CLIENT_HEIGHT)),
       icon_(ICON_BRACKWEN_32),
       small_icon_(ICON_BRACKWEN_16),
       icon_rgb_(&icon_, FL_WHITE),
@@ -87,7 +71,7 @@ MainWindow::MainWindow(int x, int y)
   copy_label((std::string(" ") + PROGRAM_TITLE).c_str());
   xclass("Brackwen");
   box(FL_FLAT_BOX);
-  color(FL_WHITE);
+  color(FL_WHITE);  // BACKGROUND_COLOUR, as the colour map holds it
   const Fl_RGB_Image* icons[] = {&icon_rgb_, &small_icon_rgb_};
   this->icons(icons, 2);
   Fl_Window::default_icons(icons, 2);  // the dialogs carry the same icon
@@ -112,10 +96,18 @@ void MainWindow::SetProgress(int step, long records) {
   }
 }
 
-bool MainWindow::TakeHelpRequest() {
-  bool requested = help_requested_;
-  help_requested_ = false;
-  return requested;
+bool MainWindow::TakeCloseRequest() { return std::exchange(close_requested_, false); }
+
+bool MainWindow::TakeHelpRequest() { return std::exchange(help_requested_, false); }
+
+int MainWindow::handle(int event) {
+  // F1 asks for help, as in the dialogs' loops, wherever the focus is in the window.
+  if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_key() == FL_F + 1 &&
+      !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) {
+    help_requested_ = true;
+    return 1;
+  }
+  return Fl_Double_Window::handle(event);
 }
 
 void MainWindow::draw() {
@@ -123,24 +115,21 @@ void MainWindow::draw() {
   Fl_Image& icon = drawn_icon_ ? *drawn_icon_ : static_cast<Fl_Image&>(icon_);
   if (fl_not_clipped(Px(ICON_X), Px(ICON_Y), icon.w(), icon.h())) icon.draw(Px(ICON_X), Px(ICON_Y));
   fl_font(FL_HELVETICA, Px(TEXT_FONT_SIZE));
-  const Fl_Color heading = RgbColor(155, 0, 0);
-  DrawTextLine(PROGRAM_HEADING, HEADING_X, HEADING_Y, HEADING_BAND, heading);
+  DrawTextLine(PROGRAM_HEADING, HEADING_X, HEADING_Y, HEADING_BAND, ColourOf(HEADING_COLOUR));
   for (int i = 0; i < STEP_COUNT; ++i) {
-    Fl_Color color = i == step_  ? RgbColor(0, 0, 155)
-                     : i < step_ ? RgbColor(0, 0, 0)
-                                 : RgbColor(155, 155, 155);
-    DrawTextLine(StepTexts[i], STEP_X, STEP_Y + STEP_BAND * i, STEP_BAND, color);
+    DrawTextLine(StepTexts[i], STEP_X, STEP_Y + STEP_BAND * i, STEP_BAND,
+                 ColourOf(StepColour(i, step_)));
   }
-  if (step_ >= STEP_COUNT - 1) {
+  if (step_ >= COUNT_FROM_STEP) {
     char count[32];
     std::snprintf(count, sizeof count, "%ld records", records_);
-    DrawTextLine(count, COUNT_X, COUNT_Y, COUNT_BAND, heading);
+    DrawTextLine(count, COUNT_X, COUNT_Y, COUNT_BAND, ColourOf(HEADING_COLOUR));
   }
 }
 
 void MainWindow::OnClose(Fl_Widget* widget, void*) {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-  // What a close means depends on where the run is: the event loop decides (DesktopUi).
+  // What a close means depends on where the run is: the front end decides.
   static_cast<MainWindow*>(widget)->close_requested_ = true;
 }
 

@@ -1,42 +1,67 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "brackwen-win32.h"
 #include "frontend/desktop/desktop-win32.h"
+#include "frontend/desktop/layout.h"
+#include "platform/utf16-win32.h"
 #include "ui/steps.h"
 
 namespace brackwen::desktop {
 namespace {
 
-constexpr const char* CLASS_NAME = "Tessivane";
+constexpr const wchar_t* CLASS_NAME = L"Tessivane";
+constexpr UINT_PTR TURN_TIMER = 1;
+constexpr UINT TURN_MILLISECONDS = static_cast<UINT>(TURN_SECONDS * 1000);
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
 
-// The layout of the client area, in pixels from its top left corner. Each text is drawn in a
-// band TEXT_BAND_WIDTH wide, left-aligned and centred vertically.
-constexpr int TEXT_BAND_WIDTH = 400;
-constexpr int ICON_X = 20, ICON_Y = 20;
-constexpr int HEADING_X = 60, HEADING_Y = 20, HEADING_BAND = 32;
-constexpr int STEP_X = 90, STEP_Y = 62, STEP_BAND = 24;
-constexpr int COUNT_X = 250, COUNT_Y = 158, COUNT_BAND = 24;
-constexpr int HELP_X = 335, HELP_Y = 5, HELP_WIDTH = 50, HELP_HEIGHT = 20;
+COLORREF ColourOf(Rgb rgb) { return RGB(rgb.r, rgb.g, rgb.b); }
 
-constexpr COLORREF HEADING_COLOUR = RGB(155, 0, 0);  // the heading and the record count
-constexpr COLORREF CURRENT_COLOUR = RGB(0, 0, 155);
-constexpr COLORREF DONE_COLOUR = RGB(0, 0, 0);
-constexpr COLORREF TO_COME_COLOUR = RGB(155, 155, 155);
+// A function of user32 that older systems (and older Wine) lack: null there.
+template <typename Function>
+Function User32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (user32 == nullptr) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
 
-// One line of text in the band from (x, y), TEXT_BAND_WIDTH wide and `band` high, in the paint
+// The dots per inch of the system: what the stock fonts are made for.
+int SystemDpi() {
+  static const auto get_dpi_for_system = User32Function<UINT(WINAPI*)()>("GetDpiForSystem");
+  if (get_dpi_for_system != nullptr) {
+    if (const UINT dpi = get_dpi_for_system()) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The dots per inch of the monitor that `window` is on.
+int WindowDpi(HWND window) {
+  static const auto get_dpi_for_window = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  if (get_dpi_for_window != nullptr) {
+    if (const UINT dpi = get_dpi_for_window(window)) return static_cast<int>(dpi);
+  }
+  return SystemDpi();
+}
+
+// One line of text in the band from (x, y), `width` wide and `band` high, in the paint
 // context's font, on the window's background.
-void DrawTextLine(HDC dc, const char* text, int x, int y, int band, COLORREF colour) {
-  SetTextColor(dc, colour);
-  RECT rect{x, y, x + TEXT_BAND_WIDTH, y + band};
-  DrawTextA(dc, text, -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+void DrawTextLine(HDC dc, const std::wstring& text, int x, int y, int width, int band, Rgb colour) {
+  SetTextColor(dc, ColourOf(colour));
+  RECT rect{x, y, x + width, y + band};
+  DrawTextW(dc, text.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
 BOOL CALLBACK EndIfDialog(HWND window, LPARAM) {
-  char name[16];
+  wchar_t name[16];
   // Dialogs and message boxes are of the dialog class.
-  if (GetClassNameA(window, name, sizeof name) > 0 && std::string_view(name) == "#32770") {
+  if (GetClassNameW(window, name, 16) > 0 && std::wstring_view(name) == L"#32770") {
     EndDialog(window, 0);
   }
   return TRUE;
@@ -44,44 +69,100 @@ BOOL CALLBACK EndIfDialog(HWND window, LPARAM) {
 
 }  // namespace
 
+void BecomeDpiAware() {
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  static const auto set_context = User32Function<SetContext>("SetProcessDpiAwarenessContext");
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2; refused when the manifest has said so already.
+  if (set_context != nullptr && set_context(reinterpret_cast<HANDLE>(-4))) return;
+  if (set_context != nullptr && GetLastError() == ERROR_ACCESS_DENIED) return;
+  static const auto set_aware = User32Function<BOOL(WINAPI*)()>("SetProcessDPIAware");
+  if (set_aware != nullptr) set_aware();
+}
+
 void EndThreadDialogs() { EnumThreadWindows(GetCurrentThreadId(), EndIfDialog, 0); }
 
-std::unique_ptr<MainWindow> MainWindow::Create(HINSTANCE instance, std::function<void()> on_help) {
-  std::unique_ptr<MainWindow> main(new MainWindow(instance, std::move(on_help)));
-  main->icon_ = LoadIconA(instance, MAKEINTRESOURCEA(ICON_BRACKWEN));
-  WNDCLASSEXA type{};
+std::unique_ptr<MainWindow> MainWindow::Create(HINSTANCE instance, ToolkitEvents& events) {
+  std::unique_ptr<MainWindow> main(new MainWindow(instance, events));
+  main->icon_ = LoadIconW(instance, MAKEINTRESOURCEW(ICON_BRACKWEN));
+  WNDCLASSEXW type{};
   type.cbSize = sizeof type;
   type.style = CS_HREDRAW | CS_VREDRAW;
   type.lpfnWndProc = Procedure;
   type.hInstance = instance;
   type.hIcon = main->icon_;
-  type.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   type.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   type.lpszClassName = CLASS_NAME;
   type.hIconSm = static_cast<HICON>(
-      LoadImageA(instance, MAKEINTRESOURCEA(ICON_BRACKWEN), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-  if (RegisterClassExA(&type) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+      LoadImageW(instance, MAKEINTRESOURCEW(ICON_BRACKWEN), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+  if (RegisterClassExW(&type) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
 
+  // Sized for the system's dots per inch; the monitor the window lands on may ask for others.
+  main->dpi_ = SystemDpi();
   RECT work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   // Halfway down the work area, but never above the top of the screen.
-  const int top = std::max(0, static_cast<int>(work.bottom / 2) - HEIGHT / 2);
-  const std::string title = std::string(" ") + PROGRAM_TITLE;
+  const int top = std::max(0, static_cast<int>(work.bottom / 2) - main->Scaled(MAIN_HEIGHT) / 2);
+  const std::wstring title = WideOf(std::string(" ") + PROGRAM_TITLE);
   // WM_CREATE, which adds the Help button, runs inside this call.
-  HWND window =
-      CreateWindowExA(WS_EX_LEFT, CLASS_NAME, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                      0, top, WIDTH, HEIGHT, nullptr, nullptr, instance, main.get());
+  HWND window = CreateWindowExW(
+      WS_EX_LEFT, CLASS_NAME, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, top,
+      main->Scaled(MAIN_WIDTH), main->Scaled(MAIN_HEIGHT), nullptr, nullptr, instance, main.get());
   if (window == nullptr) return nullptr;
+  const int dpi = WindowDpi(window);
+  if (dpi != main->dpi_) {
+    main->UseDpi(dpi);
+    SetWindowPos(window, nullptr, 0, 0, main->Scaled(MAIN_WIDTH), main->Scaled(MAIN_HEIGHT),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The turns of the front end go on in every modal loop of the thread.
+  SetTimer(window, TURN_TIMER, TURN_MILLISECONDS, nullptr);
   return main;
 }
 
-MainWindow::MainWindow(HINSTANCE instance, std::function<void()> on_help)
-    : instance_(instance), on_help_(std::move(on_help)) {}
+MainWindow::MainWindow(HINSTANCE instance, ToolkitEvents& events)
+    : instance_(instance), events_(events) {}
 
 MainWindow::~MainWindow() {
-  if (window_ == nullptr) return;
-  SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-  DestroyWindow(window_);
+  if (window_ != nullptr) {
+    KillTimer(window_, TURN_TIMER);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+  if (scaled_font_ != nullptr) DeleteObject(scaled_font_);
+  if (scaled_icon_ != nullptr) DestroyIcon(scaled_icon_);
+}
+
+int MainWindow::Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+
+void MainWindow::UseDpi(int dpi) {
+  dpi_ = dpi;
+  if (scaled_font_ != nullptr) DeleteObject(scaled_font_);
+  if (scaled_icon_ != nullptr) DestroyIcon(scaled_icon_);
+  scaled_font_ = nullptr;
+  scaled_icon_ = nullptr;
+  // At the system's dots per inch the stock font is the one; at others, the same face larger or
+  // smaller.
+  const int system_dpi = SystemDpi();
+  if (dpi != system_dpi) {
+    LOGFONTW font{};
+    if (GetObjectW(GetStockObject(SYSTEM_FONT), sizeof font, &font) != 0) {
+      font.lfHeight = MulDiv(font.lfHeight, dpi, system_dpi);
+      font.lfWidth = 0;
+      scaled_font_ = CreateFontIndirectW(&font);
+    }
+  }
+  if (dpi != 96) {
+    scaled_icon_ =
+        static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(ICON_BRACKWEN), IMAGE_ICON,
+                                      Scaled(32), Scaled(32), LR_DEFAULTCOLOR));
+  }
+  if (help_button_ != nullptr) {
+    SetWindowPos(help_button_, nullptr, Scaled(HELP_X), Scaled(HELP_Y), Scaled(HELP_WIDTH),
+                 Scaled(HELP_HEIGHT), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(help_button_, WM_SETFONT, reinterpret_cast<WPARAM>(scaled_font_), TRUE);
+  }
+  if (window_ != nullptr) InvalidateRect(window_, nullptr, TRUE);
 }
 
 void MainWindow::SetProgress(int step, long records) {
@@ -92,23 +173,28 @@ void MainWindow::SetProgress(int step, long records) {
     InvalidateRect(window_, nullptr, TRUE);
   } else if (records != records_) {
     records_ = records;
-    RECT band{COUNT_X, COUNT_Y, COUNT_X + TEXT_BAND_WIDTH, COUNT_Y + COUNT_BAND};
+    RECT band{Scaled(COUNT_X), Scaled(COUNT_Y), Scaled(COUNT_X + TEXT_BAND_WIDTH),
+              Scaled(COUNT_Y + COUNT_BAND)};
     InvalidateRect(window_, &band, TRUE);
   }
 }
 
+bool MainWindow::TakeHelpRequest() { return std::exchange(help_requested_, false); }
+
+bool MainWindow::TakeCloseRequest() { return std::exchange(close_requested_, false); }
+
 LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE) {
-    auto* main = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
+    auto* main = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
     main->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(main));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(main));
   }
-  auto* main = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (main == nullptr) return DefWindowProcA(window, message, w, l);
+  auto* main = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (main == nullptr) return DefWindowProcW(window, message, w, l);
   try {
     return main->Handle(message, w, l);
   } catch (...) {
-    // Nothing may unwind through the system's frames; what failed has told the user already.
+    // Nothing may unwind through the system's frames.
     return 0;
   }
 }
@@ -116,50 +202,79 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM w, LPAR
 LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_CREATE:
-      CreateWindowExA(0, "button", "Help", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, HELP_X, HELP_Y,
-                      HELP_WIDTH, HELP_HEIGHT, window_,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(CMD_HELP)), instance_, nullptr);
+      help_button_ = CreateWindowExW(
+          0, L"button", L"Help", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Scaled(HELP_X),
+          Scaled(HELP_Y), Scaled(HELP_WIDTH), Scaled(HELP_HEIGHT), window_,
+          reinterpret_cast<HMENU>(static_cast<INT_PTR>(CMD_HELP)), instance_, nullptr);
+      if (dpi_ != 96) UseDpi(dpi_);
       return 0;
     case WM_PAINT:
       Paint();
       return 0;
     case WM_COMMAND:
       if (LOWORD(w) == CMD_HELP) {
-        on_help_();
+        help_requested_ = true;
+        events_.OnTurn();
         return 0;
       }
       break;
+    case WM_HELP:  // F1, in the window or passed on from its button
+      help_requested_ = true;
+      events_.OnTurn();
+      return TRUE;
     case WM_CLOSE:
-      // The run is cancelled: whatever dialog it waits in ends, and the front end sees
-      // close_requested(). The window itself goes with the front end.
+      // The front end decides what a close means where the import is.
       close_requested_ = true;
-      ShowWindow(window_, SW_HIDE);
-      EndThreadDialogs();
+      events_.OnTurn();
       return 0;
+    case WM_TIMER:
+      if (w != TURN_TIMER) break;
+      events_.OnTurn();
+      return 0;
+    case WM_BRACKWEN_WAKE:
+      events_.OnTurn();
+      return 0;
+    case WM_DPICHANGED: {
+      UseDpi(HIWORD(w));
+      const RECT* suggested = reinterpret_cast<const RECT*>(l);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     default:
       break;
   }
-  return DefWindowProcA(window_, message, w, l);
+  return DefWindowProcW(window_, message, w, l);
 }
 
 void MainWindow::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
-  if (icon_ != nullptr) DrawIcon(dc, ICON_X, ICON_Y, icon_);
-  DrawTextLine(dc, PROGRAM_HEADING, HEADING_X, HEADING_Y, HEADING_BAND, HEADING_COLOUR);
-  for (int i = 0; i < STEP_COUNT; ++i) {
-    const COLORREF colour = i == step_ ? CURRENT_COLOUR : i < step_ ? DONE_COLOUR : TO_COME_COLOUR;
-    DrawTextLine(dc, StepTexts[i], STEP_X, STEP_Y + STEP_BAND * i, STEP_BAND, colour);
+  if (scaled_icon_ != nullptr) {
+    DrawIconEx(dc, Scaled(ICON_X), Scaled(ICON_Y), scaled_icon_, Scaled(32), Scaled(32), 0, nullptr,
+               DI_NORMAL);
+  } else if (icon_ != nullptr) {
+    DrawIcon(dc, ICON_X, ICON_Y, icon_);
   }
-  // The record count from the last step on.
-  if (step_ >= STEP_COUNT - 1) {
+  HGDIOBJ font_before = scaled_font_ != nullptr ? SelectObject(dc, scaled_font_) : nullptr;
+  const int band_width = Scaled(TEXT_BAND_WIDTH);
+  DrawTextLine(dc, WideOf(PROGRAM_HEADING), Scaled(HEADING_X), Scaled(HEADING_Y), band_width,
+               Scaled(HEADING_BAND), HEADING_COLOUR);
+  for (int i = 0; i < STEP_COUNT; ++i) {
+    DrawTextLine(dc, WideOf(StepTexts[i]), Scaled(STEP_X), Scaled(STEP_Y + STEP_BAND * i),
+                 band_width, Scaled(STEP_BAND), StepColour(i, step_));
+  }
+  if (step_ >= COUNT_FROM_STEP) {
     char count[32];
     std::snprintf(count, sizeof count, "%ld records", records_);
-    DrawTextLine(dc, count, COUNT_X, COUNT_Y, COUNT_BAND, HEADING_COLOUR);
+    DrawTextLine(dc, WideOf(count), Scaled(COUNT_X), Scaled(COUNT_Y), band_width,
+                 Scaled(COUNT_BAND), HEADING_COLOUR);
   }
+  if (font_before != nullptr) SelectObject(dc, font_before);
   EndPaint(window_, &paint);
 }
 

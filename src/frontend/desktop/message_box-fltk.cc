@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/desktop/desktop-fltk.h"
 
@@ -137,22 +138,46 @@ void PlaceOver(Fl_Window& window, Fl_Window* owner) {
   window.position(x, y);
 }
 
+// The dialogs open, the innermost last, each with the widget that had the keyboard in it.
+struct OpenDialog {
+  Fl_Window* window;
+  Fl_Widget* focus;
+};
+std::vector<OpenDialog> g_open;
+
 }  // namespace
 
-void RunModal(ModalLoop& loop, Fl_Window& dialog, const bool& finished, Fl_Widget* focus,
+bool RunModal(ModalLoop& loop, Fl_Window& dialog, const bool& finished, Fl_Widget* focus,
               const std::function<void()>& after_event) {
-  loop.CheckClosed();
+  const unsigned generation = loop.Generation();
+  const std::size_t depth = g_open.size();
+  g_open.push_back({&dialog, focus});
+  // However it ends, the dialog goes, and the one it was opened over (a box over the column
+  // list) has the keyboard again where it had it.
   struct Hide {
     Fl_Window& window;
-    ~Hide() { window.hide(); }
+    ~Hide() {
+      window.hide();
+      g_open.pop_back();
+      if (g_open.empty()) return;
+      OpenDialog& below = g_open.back();
+      if (!below.window->shown()) return;
+      below.window->show();
+      if (below.focus) below.focus->take_focus();
+    }
   } hide{dialog};
   PlaceOver(dialog, loop.Owner());
   dialog.show();
   if (focus) focus->take_focus();
   while (!finished) {
     loop.Wait();
+    if (loop.Generation() != generation) return false;
+    // Turning, this dialog is the innermost one open.
+    if (Fl::focus() != nullptr && dialog.contains(Fl::focus())) g_open[depth].focus = Fl::focus();
     if (after_event) after_event();
+    if (loop.Generation() != generation) return false;
   }
+  return true;
 }
 
 int DialogButton::handle(int event) {
@@ -164,15 +189,16 @@ int DialogButton::handle(int event) {
   return Fl_Button::handle(event);
 }
 
-BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_view text, Icon icon,
-                        BoxButtons buttons) {
-  const std::string shown = WithoutTrailingLineEnds(text);
+BoxAnswer RunMessageBox(ModalLoop& loop, const BoxSpec& box) {
+  const std::string shown = WithoutTrailingLineEnds(box.text);
+  const Icon icon = box.icon;
+  const bool yes_no = box.buttons == BoxButtons::kYesNo;
   int text_w = 0;
   int text_h = 0;
   MeasureText(shown, text_w, text_h);
 
   const int text_x = Px(BOX_MARGIN) + (icon == Icon::kNone ? 0 : Px(ICON_SIZE) + Px(BOX_MARGIN));
-  const int button_count = buttons == BoxButtons::kYesNo ? 2 : 1;
+  const int button_count = yes_no ? 2 : 1;
   const int buttons_w = button_count * Px(BUTTON_WIDTH) + (button_count - 1) * Px(BUTTON_GAP);
   const int content_h = std::max(text_h, icon == Icon::kNone ? 0 : Px(ICON_SIZE));
   const int w = std::max(
@@ -184,7 +210,7 @@ BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_v
     BoxAnswer answer;
   };
   BoxState state;
-  Binding bindings[] = {{&state, buttons == BoxButtons::kYesNo ? BoxAnswer::kYes : BoxAnswer::kOk},
+  Binding bindings[] = {{&state, yes_no ? BoxAnswer::kYes : BoxAnswer::kOk},
                         {&state, BoxAnswer::kNo}};
   auto on_button = [](Fl_Widget*, void* data) {
     auto* binding = static_cast<Binding*>(data);
@@ -192,17 +218,19 @@ BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_v
   };
 
   Fl_Window window(w, h);
-  window.copy_label(std::string(caption).c_str());
+  window.copy_label(std::string(box.caption).c_str());
   if (icon != Icon::kNone) new IconWidget(Px(BOX_MARGIN), Px(BOX_MARGIN), icon);
   new TextWidget(text_x, Px(BOX_MARGIN) + (content_h - text_h) / 2, text_w, text_h, shown);
   const int button_y = h - Px(BOX_MARGIN) - Px(BUTTON_HEIGHT);
   const int button_x = (w - buttons_w) / 2;
   DialogButton* first = nullptr;
-  if (buttons == BoxButtons::kYesNo) {
+  DialogButton* focused = nullptr;
+  if (yes_no) {
     first = new DialogButton(button_x, button_y, Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "&Yes");
     auto* no = new DialogButton(button_x + Px(BUTTON_WIDTH) + Px(BUTTON_GAP), button_y,
                                 Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "&No");
     no->callback(on_button, &bindings[1]);
+    if (box.default_no) focused = no;
   } else {
     first = new DialogButton(button_x, button_y, Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "OK");
   }
@@ -213,7 +241,7 @@ BoxAnswer RunMessageBox(ModalLoop& loop, std::string_view caption, std::string_v
       [](Fl_Widget*, void* data) { Answer(*static_cast<BoxState*>(data), BoxAnswer::kDismissed); },
       &state);
   window.set_non_modal();  // above the main window, which keeps its events
-  RunModal(loop, window, state.finished, first);
+  RunModal(loop, window, state.finished, focused ? focused : first);
   return state.answer;
 }
 
@@ -266,7 +294,7 @@ std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view capt
       if (field.size() > 0) std::memset(const_cast<char*>(field.value()), 0, field.size());
     }
   } wipe{*field};
-  RunModal(loop, window, state.finished, field);
+  if (!RunModal(loop, window, state.finished, field)) return std::nullopt;
   if (state.answer != BoxAnswer::kOk || field->size() == 0) return std::nullopt;
   std::string password;
   password.reserve(static_cast<std::size_t>(field->size()));
