@@ -125,7 +125,9 @@ choose_in_chooser() {
   local chooser
   chooser=$(window 'Open')
   xdotool windowfocus --sync "$chooser"
-  xdotool type --delay 20 "$(winepath -w "$1" 2>/dev/null)"
+  # xdotool types a character that has no key by remapping a spare key for it; on a busy machine
+  # the next remap could overtake a key press that Wine has not read yet, so accents get time.
+  xdotool type --delay 60 "$(winepath -w "$1" 2>/dev/null)"
   xdotool key --delay 60 Return
   gone "$chooser"
 }
