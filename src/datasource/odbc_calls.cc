@@ -294,6 +294,25 @@ SQLRETURN ExecDirect(SQLHSTMT statement, const std::string& text) {
   });
 }
 
+SQLRETURN Prepare(SQLHSTMT statement, const std::string& text) {
+  SQLRETURN rc =
+      SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+  return Traced("SQLPrepare", rc, [&](TraceLine& line) {
+    line.Argument(Handle(SQL_HANDLE_STMT, statement));
+    line.Argument(Quoted(text));
+  });
+}
+
+SQLRETURN Execute(SQLHSTMT statement) {
+  return Traced("SQLExecute", SQLExecute(statement),
+                [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });
+}
+
+SQLRETURN Cancel(SQLHSTMT statement) {
+  return Traced("SQLCancel", SQLCancel(statement),
+                [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });
+}
+
 SQLRETURN Tables(SQLHSTMT statement) {
   return Traced("SQLTables", SQLTables(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
                 [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });

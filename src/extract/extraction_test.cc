@@ -51,7 +51,7 @@ class ExtractionTest : public DatabaseTest {
   void Extract(const std::string& statement, const std::string& connection_options = "") {
     ConnectDataSource(run, odbc, ConnectionString() + connection_options);
     DataFileWriter data(run);
-    ASSERT_EQ(data.Open(path), 0);
+    ASSERT_EQ(data.Open(path, true), 0);
     try {
       extracted = RunExtraction(run, odbc, table, statement, data);
       data.Commit();
@@ -327,7 +327,7 @@ TEST_P(ExtractionTest, WarnsOnceBeforeTheQueryOfADriverThatHoldsTheWholeResult) 
   }
   ConnectDataSource(run, odbc, connection);
   DataFileWriter data(run);
-  ASSERT_EQ(data.Open(path), 0);
+  ASSERT_EQ(data.Open(path, true), 0);
   // Twice on one connection, as a preview and then the import run it: told once.
   RunExtraction(run, odbc, table, "SELECT id FROM shop ORDER BY id", data);
   extracted = RunExtraction(run, odbc, table, "SELECT id FROM shop ORDER BY id", data);
@@ -580,7 +580,7 @@ TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
   Define("n.\nn: continuous.\n");
 
   DataFileWriter writer(streaming);
-  ASSERT_EQ(writer.Open(path), 0);
+  ASSERT_EQ(writer.Open(path, true), 0);
   EXPECT_THROW(RunExtraction(streaming, odbc, table,
                              "SELECT i FROM generate_series(1, 1000000) AS g(i)", writer),
                FatalExit);
