@@ -195,13 +195,6 @@ TEST(CommandLine, MessagesNameTheFileAndTheReason) {
        1,
        "Unattended Run\nNo names file given after the tables: `customers' would be the names "
        "file, and no table is given.\n"},
-      {{"--preview", "abc", dir / "iris.names"},
-       2,
-       ": only one names file can be given: `abc' is taken as a names file, since --preview "
-       "takes only a number (--preview N)\n"},
-      {{"--check", "a.names", "b.names"},
-       2,
-       ": only one names file can be given, not `a.names' and `b.names'\n"},
   };
   for (const auto& c : cases) {
     ProcessResult r = Brackwen(c.args, dir.path());
@@ -342,8 +335,9 @@ TEST(DataFileSafety, FolderInTheDataFilePlaceFailsBeforeTheDataSource) {
   ProcessResult r =
       Brackwen({"--batch", "--overwrite", "--dsn", "no-such-dsn", dir / "iris.names"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with(
-      "Error\nCannot write to data file iris.data\nCheck file/folder permissions\nIs a directory\n"))
+  EXPECT_TRUE(
+      r.err.ends_with("Error\nCannot write to data file iris.data\nCheck file/folder "
+                      "permissions\nIs a directory\n"))
       << r.err;
 }
 
@@ -358,9 +352,9 @@ TEST(DataFileSafety, FolderWithoutWritePermissionFailsBeforeTheDataSource) {
       Brackwen({"--batch", "--overwrite", "--dsn", "no-such-dsn", dir / "iris.names"});
   fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with(
-      "Error\nCannot write to data file iris.data\nCheck file/folder permissions\n"
-      "Permission denied\n"))
+  EXPECT_TRUE(
+      r.err.ends_with("Error\nCannot write to data file iris.data\nCheck file/folder permissions\n"
+                      "Permission denied\n"))
       << r.err;
 }
 

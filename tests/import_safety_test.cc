@@ -14,6 +14,8 @@
 #include "datasource/statement_count.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
+#include "diag/interrupt.h"
+#include "platform/platform.h"
 #include "test_system.h"
 
 namespace brackwen {
@@ -103,15 +105,15 @@ TEST_P(ImportSafety, EditedStatementsThatWriteAreRefused) {
     ui.files = {Path("shop.names")};
     ui.yes_no = {true};  // see or edit the statement
     ui.edits = {std::string(c.sql)};
-    ImportRequest request{.data_source = DataSourceChoice{
-                              .kind = DataSourceChoice::kConnectionString,
-                              .text = ConnectionString()}};
+    ImportRequest request{.data_source =
+                              DataSourceChoice{.kind = DataSourceChoice::kConnectionString,
+                                               .text = ConnectionString()}};
     EXPECT_THROW(RunImport(run, request), FatalExit) << c.sql;
     std::filesystem::current_path(start);
     const std::vector<std::string> messages = ui.Messages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        std::string("SQL Statement: ") + c.refusal),
-              messages.end())
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), std::string("SQL Statement: ") + c.refusal),
+        messages.end())
         << c.sql;
     EXPECT_EQ(Orders(), kOrders) << c.sql;
   }
@@ -134,9 +136,8 @@ TEST_P(ImportSafety, TheSessionIsReadOnly) {
   ProcessResult r = Import({"--sql", Path("next.sql")});
   EXPECT_EQ(r.status, 1) << r.err;
   Rows next;
-  ASSERT_TRUE(Query(Driver() == "postgresql" ? "SELECT nextval('counter')"
-                                             : "SELECT NEXTVAL(counter)",
-                    next));
+  ASSERT_TRUE(Query(
+      Driver() == "postgresql" ? "SELECT nextval('counter')" : "SELECT NEXTVAL(counter)", next));
   EXPECT_EQ(next, (Rows{{"1"}})) << "the query's call advanced the sequence";
 }
 
@@ -158,6 +159,32 @@ TEST_P(SlowQueries, AnInterruptCancelsTheRunningQuery) {
   EXPECT_NE(r.err.find("Interrupted\nImport interrupted\n"), std::string::npos) << r.err;
   EXPECT_LT(took, std::chrono::milliseconds(1500)) << r.err;
   EXPECT_FALSE(Exists("shop.data"));
+}
+
+// The desktop's Stop asks for an interrupt from another thread: the query is cancelled too.
+TEST_P(SlowQueries, AnInterruptFromAnotherThreadCancelsTheQuery) {
+  ASSERT_TRUE(Connect());
+  InterruptGuard guard;
+  std::chrono::steady_clock::time_point stopped;
+  std::thread stop([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    stopped = std::chrono::steady_clock::now();
+    RequestInterrupt();
+  });
+  {
+    OdbcStatement statement(run, odbc);
+    // MariaDB ends a cancelled SLEEP as done; the import's next look for the interrupt ends it.
+    EXPECT_THROW(
+        {
+          statement.Execute(SlowQuery(8), "executing query");
+          CheckInterrupt(ui);
+        },
+        FatalExit);
+  }
+  const auto took = std::chrono::steady_clock::now() - stopped;
+  stop.join();
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Interrupted: Import interrupted"});
 }
 
 // Two imports into one data file: the second is refused while the first runs, naming it. The
@@ -190,8 +217,8 @@ TEST_P(SlowQueries, OneImportPerDataFile) {
 
   ProcessResult third = Import({});
   EXPECT_EQ(third.status, 0) << third.err;
-  EXPECT_NE(third.err.find("Removed shop.data.tmp-" + pid + ", left by an import (process " +
-                           pid + ") that is no longer running."),
+  EXPECT_NE(third.err.find("Removed shop.data.tmp-" + pid + ", left by an import (process " + pid +
+                           ") that is no longer running."),
             std::string::npos)
       << third.err;
   EXPECT_FALSE(Exists("shop.data.tmp-" + pid));

@@ -27,8 +27,8 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
     const int failure =
         from_input ? ReadWholeStream(stdin, text) : ReadWholeFile(*options.sql_file, text);
     if (failure != 0) {
-      error = "cannot read the statement file " + *options.sql_file + ": " +
-              SystemErrorText(failure);
+      error =
+          "cannot read the statement file " + *options.sql_file + ": " + SystemErrorText(failure);
       return false;
     }
     answers.sql_text = std::move(text);

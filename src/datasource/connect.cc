@@ -1,8 +1,8 @@
 #include "datasource/connect.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -97,10 +97,10 @@ struct CompletedConnection {
 // from the completed connection string. Unchecked: a driver that cannot tell keeps the double
 // quote.
 void Connected(OdbcHandles& odbc, const CompletedConnection& completed) {
-  odbc.Driver.declare_fetch = DeclareFetchOf(
-      {reinterpret_cast<const char*>(completed.text),
-       static_cast<std::size_t>(std::clamp<SQLSMALLINT>(completed.length, 0,
-                                                        sizeof completed.text - 1))});
+  odbc.Driver.declare_fetch =
+      DeclareFetchOf({reinterpret_cast<const char*>(completed.text),
+                      static_cast<std::size_t>(std::clamp<SQLSMALLINT>(
+                          completed.length, 0, sizeof completed.text - 1))});
   odbc.Connected = true;
   SQLCHAR quote[3] = {};
   SQLSMALLINT quote_length = 0;
@@ -155,7 +155,8 @@ void ConnectWithPassword(RunState& run, OdbcHandles& odbc, const std::string& co
   }
   // The refusal of a password from the environment says so: the user did not type it.
   const std::string refused_from_environment =
-      attempt.empty() ? "" : "The password in " + std::string(PASSWORD_VARIABLE) + " was refused:\n";
+      attempt.empty() ? ""
+                      : "The password in " + std::string(PASSWORD_VARIABLE) + " was refused:\n";
   SQLRETURN rc = DriverConnect(odbc, attempt.empty() ? connection : attempt);
   std::string state, message;
   if (!OdbcSucceeded(rc) &&
@@ -201,9 +202,10 @@ void RefuseMissingSqliteFile(RunState& run, const std::string& path) {
   } else {
     why = "is not a database file.";
   }
-  run.ui.Tell(Subject{}, "ODBC Error",
-              "The SQLite database file " + VisibleText(path) + " " + why + "\nNo file was created.",
-              Icon::kError);
+  run.ui.Tell(
+      Subject{}, "ODBC Error",
+      "The SQLite database file " + VisibleText(path) + " " + why + "\nNo file was created.",
+      Icon::kError);
   throw FatalExit(1);
 }
 

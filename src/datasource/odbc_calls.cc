@@ -260,6 +260,7 @@ SQLRETURN GetInfoText(SQLHDBC connection, SQLUSMALLINT type, SQLCHAR* value, SQL
         line.Argument(Named(type, {{SQL_IDENTIFIER_QUOTE_CHAR, "SQL_IDENTIFIER_QUOTE_CHAR"},
                                    {SQL_SEARCH_PATTERN_ESCAPE, "SQL_SEARCH_PATTERN_ESCAPE"},
                                    {SQL_DRIVER_NAME, "SQL_DRIVER_NAME"},
+                                   {SQL_DBMS_NAME, "SQL_DBMS_NAME"},
                                    {SQL_DRIVER_VER, "SQL_DRIVER_VER"}}));
         if (line.succeeded()) line.Output(Returned(value, static_cast<std::size_t>(size)));
       });

@@ -89,8 +89,8 @@ bool SeveralIn(std::string_view sql, const Dialect& d) {
   while (i < n) {
     const char c = sql[i];
     const bool word_start = i == 0 || !IsWordChar(sql[i - 1]);
-    if ((c == '-' && next_is(i + 1, '-') && (!d.dash_needs_blank || i + 2 >= n ||
-                                              IsBlank(sql[i + 2]))) ||
+    if ((c == '-' && next_is(i + 1, '-') &&
+         (!d.dash_needs_blank || i + 2 >= n || IsBlank(sql[i + 2]))) ||
         (c == '#' && d.hash_comments)) {
       while (i < n && sql[i] != '\n') ++i;
     } else if (c == '/' && next_is(i + 1, '*')) {

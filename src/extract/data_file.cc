@@ -44,14 +44,13 @@ void DataFileWriter::Commit() {
     if (error == 0) {
       open_ = false;
       kept_whole_ = true;
-      run_.ui.Tell(Subject{}, "Error",
-                   "A data file " + path_ +
-                       " appeared while the import ran; it was left as it is.\n" +
-                       (lines_ == 1 ? std::string("The record of this import is in ")
-                                    : "The " + std::to_string(lines_) +
-                                          " records of this import are in ") +
-                       kept + ".\n",
-                   Icon::kError);
+      run_.ui.Tell(
+          Subject{}, "Error",
+          "A data file " + path_ + " appeared while the import ran; it was left as it is.\n" +
+              (lines_ == 1 ? std::string("The record of this import is in ")
+                           : "The " + std::to_string(lines_) + " records of this import are in ") +
+              kept + ".\n",
+          Icon::kError);
       throw FatalExit(1);
     }
   }

@@ -71,8 +71,8 @@ class DataFileWriter : public RecordSink {
   bool replaces_ = false;
   bool may_replace_ = false;
   bool kept_whole_ = false;  // complete, under another name than the data file's
-  bool open_ = false;    // a new file exists that is neither committed nor kept
-  bool failed_ = false;  // a write failed: nothing more is written
+  bool open_ = false;        // a new file exists that is neither committed nor kept
+  bool failed_ = false;      // a write failed: nothing more is written
   std::string buffer_;
   long buffered_lines_ = 0;
   long lines_ = 0;                // complete lines in the file

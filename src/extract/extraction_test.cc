@@ -463,7 +463,8 @@ TEST_P(ExtractionTest, ResultOfAnotherWidthIsRefusedBeforeTheFirstRow) {
       {"c.\nc: discrete 9.\n", "SELECT id, c, c FROM shop",
        "SQL Statement: The statement gives 3 columns, but shop.names has 1 attribute."},
       {"c.\nc: discrete 9.\nd: ignore.\n", "UPDATE shop SET c = 'y'",
-       "SQL Statement: The statement gives 0 columns, but shop.names has 2 attributes."},
+       "SQL Statement: The statement is no query: it gives no columns to import.\n"
+       "It was not run: an import never changes its data source."},
   };
   for (const auto& c : cases) {
     CloseDataSource(odbc);
@@ -474,6 +475,9 @@ TEST_P(ExtractionTest, ResultOfAnotherWidthIsRefusedBeforeTheFirstRow) {
     EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{});
     EXPECT_EQ(Errors(), std::vector<std::string>{c.message});
   }
+  std::vector<std::vector<std::string>> rows;
+  ASSERT_TRUE(Query("SELECT c FROM shop", rows));
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"x"}})) << "a refused statement ran";
 }
 
 TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {

@@ -371,7 +371,8 @@ int FileLock::Acquire(const std::string& path, std::string_view content, std::st
       close(fd);
       return error;
     }
-    struct stat locked {}, named {};
+    struct stat locked {
+    }, named{};
     if (fstat(fd, &locked) != 0 || stat(path.c_str(), &named) != 0 ||
         locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
       close(fd);

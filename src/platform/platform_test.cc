@@ -89,7 +89,7 @@ TEST(LeftTemporaries, OfProcessesThatAreGone) {
   const std::string gone = "999999999";  // beyond any system's process ids
   for (const std::string& name : std::vector<std::string>{
            "shop.data.tmp-" + gone, "shop.data.tmp-" + gone + "-3", "shop.data.tmp-" + own,
-        "shop.data.tmp-12x", "shop.data.tmp-", "other.data.tmp-" + gone, "shop.data"}) {
+           "shop.data.tmp-12x", "shop.data.tmp-", "other.data.tmp-" + gone, "shop.data"}) {
     dir.Write(name, "x");
   }
   std::vector<std::string> found;
@@ -98,8 +98,8 @@ TEST(LeftTemporaries, OfProcessesThatAreGone) {
     found.push_back(FileNameOf(left.path));
   }
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"shop.data.tmp-" + gone, "shop.data.tmp-" + gone +
-                                                                          "-3"}));
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"shop.data.tmp-" + gone, "shop.data.tmp-" + gone + "-3"}));
   EXPECT_TRUE(ProcessRunning(CurrentProcessId()));
   EXPECT_FALSE(ProcessRunning(999999999L));
 }
