@@ -112,19 +112,6 @@ void RemoveLeftTemporaries(RunState& run) {
   }
 }
 
-// Before a statement that the user gave or edited runs on a session that could not be made
-// read-only: once per connection, that nothing keeps it from changing the data source.
-void TellNotReadOnly(RunState& run, OdbcHandles& odbc) {
-  if (odbc.ReadOnly || odbc.NotReadOnlyTold) return;
-  odbc.NotReadOnlyTold = true;
-  const std::string dbms = odbc.Driver.dbms.empty() ? "this data source" : odbc.Driver.dbms;
-  run.ui.Tell(Subject{}, "Read-Only",
-              "The driver of " + dbms +
-                  " cannot be made read-only, so nothing but the statement itself keeps it "
-                  "from changing the data source.",
-              Icon::kWarning);
-}
-
 // Reads the names file into `attributes`; ends the run when it has any error.
 void ReadAttributes(RunState& run, AttributeTable& attributes) {
   std::string content;
@@ -240,6 +227,17 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
     WipeSecret(connection);
     return without;
   }
+}
+
+void TellNotReadOnly(RunState& run, OdbcHandles& odbc) {
+  if (odbc.ReadOnly || odbc.NotReadOnlyTold) return;
+  odbc.NotReadOnlyTold = true;
+  const std::string dbms = odbc.Driver.dbms.empty() ? "this data source" : odbc.Driver.dbms;
+  run.ui.Tell(Subject{}, "Read-Only",
+              "The driver of " + dbms +
+                  " cannot be made read-only, so nothing but the statement itself keeps it "
+                  "from changing the data source.",
+              Icon::kWarning);
 }
 
 std::string NamesFileStem(const std::string& path) {

@@ -66,6 +66,11 @@ DataSourceChoice ChooseDataSource(RunState& run);
 std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
                                  const std::optional<DataSourceChoice>& given);
 
+// Before a statement that the user gave or edited runs: where the session could not be made
+// read-only (OdbcHandles::ReadOnly), says once per connection that nothing keeps the statement
+// from changing the data source.
+void TellNotReadOnly(RunState& run, OdbcHandles& odbc);
+
 // Runs the import. Returns on success (after the Ui was closed); every failure, refusal,
 // cancellation and interrupt throws FatalExit after its message. The data file is written under
 // another name and takes its place only when complete: a run that ends early leaves an existing

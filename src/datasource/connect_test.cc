@@ -125,6 +125,23 @@ TEST(IsPasswordRefusal, KnowsTheDriversReasons) {
   }
 }
 
+// The session of each system that the import knows is made read-only its own way; of others
+// nothing is known (the import then warns before a statement of the user's runs).
+TEST(ReadOnlyStatement, ByTheDatabaseSystem) {
+  const struct {
+    const char* dbms;
+    const char* statement;
+  } cases[] = {
+      {"SQLite", "PRAGMA query_only = 1"},
+      {"PostgreSQL", "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"},
+      {"MariaDB", "SET SESSION TRANSACTION READ ONLY"},
+      {"MySQL", "SET SESSION TRANSACTION READ ONLY"},
+      {"Microsoft SQL Server", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadOnlyStatement(c.dbms), c.statement) << c.dbms;
+}
+
 // A data source that wants a password: the environment's first, then the user's, once.
 class AskingForThePassword : public DatabaseTest {
  protected:
