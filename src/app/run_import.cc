@@ -83,9 +83,10 @@ bool ConfirmReplacing(RunState& run) {
 void LockDataFile(RunState& run, FileLock& lock) {
   const std::string path = run.FileStem + std::string(LOCK_EXTENSION);
   std::string holder;
-  const int error = lock.Acquire(
-      path, std::to_string(CurrentProcessId()) + " " + FileNameOf(ExecutablePath(nullptr)) + "\n",
-      holder);
+  const int error = lock.Acquire(path,
+                                 std::to_string(CurrentProcessId()) + " " +
+                                     ProgramName(FileNameOf(ExecutablePath(nullptr))) + "\n",
+                                 holder);
   if (error != EAGAIN) return;
   // "PID PROGRAM", as this function writes it.
   while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\r')) holder.pop_back();
