@@ -96,6 +96,39 @@ TEST_P(ImportSafety, StatementsThatWriteAreRefusedBeforeTheyRun) {
   }
 }
 
+// A draft runs the statement of --sql too, and refuses the same.
+TEST_P(ImportSafety, DraftRefusesAStatementThatWrites) {
+  Write("given.sql", "DELETE FROM orders");
+  ProcessResult r = testing::RunProcess(
+      testing::BrackwenPath(), {"--batch", "--draft-names", "--connect", ConnectionString(),
+                                "--sql", Path("given.sql"), Path("drafted.names")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(std::string("SQL Statement\n") + NO_QUERY_TEXT), std::string::npos)
+      << r.err;
+  EXPECT_EQ(Orders(), kOrders);
+  EXPECT_FALSE(Exists("drafted.names"));
+}
+
+// What the refusals rely on: a statement prepared and described has not run, even on a session
+// that could write.
+TEST_P(ImportSafety, DescribingAStatementRunsNothing) {
+  ASSERT_TRUE(Connect());
+  const char* writable = Driver() == "sqlite"       ? "PRAGMA query_only = 0"
+                         : Driver() == "postgresql" ? "SET SESSION CHARACTERISTICS AS TRANSACTION "
+                                                      "READ WRITE"
+                                                    : "SET SESSION TRANSACTION READ WRITE";
+  OdbcStatement(run, odbc).Execute(writable, "executing");
+  for (const auto& c : kWriting) {
+    if (c.refusal != NO_QUERY_TEXT) continue;
+    OdbcStatement statement(run, odbc);
+    statement.Prepare(c.sql, "preparing");
+    EXPECT_EQ(statement.ResultColumns(), 0) << c.sql;
+  }
+  EXPECT_EQ(Orders(), kOrders);
+  OdbcStatement(run, odbc).Execute("DELETE FROM orders WHERE id = 3", "executing");
+  EXPECT_EQ(Orders(), (Rows{kOrders[0], kOrders[1]})) << "the session was not writable";
+}
+
 // The same statements typed into the editor.
 TEST_P(ImportSafety, EditedStatementsThatWriteAreRefused) {
   const std::filesystem::path start = std::filesystem::current_path();
