@@ -103,8 +103,7 @@ TEST_P(ImportSafety, DraftRefusesAStatementThatWrites) {
       testing::BrackwenPath(), {"--batch", "--draft-names", "--connect", ConnectionString(),
                                 "--sql", Path("given.sql"), Path("drafted.names")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(std::string("SQL Statement\n") + NO_QUERY_TEXT), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find(std::string("SQL Statement\n") + NO_QUERY_TEXT), std::string::npos) << r.err;
   EXPECT_EQ(Orders(), kOrders);
   EXPECT_FALSE(Exists("drafted.names"));
 }
