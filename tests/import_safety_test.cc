@@ -15,6 +15,7 @@
 #include "db_fixture.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "test_system.h"
 
@@ -179,6 +180,9 @@ class SlowQueries : public ImportSafety {};
 
 // The first interrupt cancels the query that runs, instead of waiting for its end.
 TEST_P(SlowQueries, AnInterruptCancelsTheRunningQuery) {
+  // Windows delivers Ctrl-C only to a child on a console (Wine's test runs have none); the
+  // next test asks for the interrupt as the desktop's Stop does, on every system.
+  if (PathSeparator() == '\\') GTEST_SKIP() << "Ctrl-C reaches a child only on a console";
   Write("slow.sql", SlowQuery(8));
   testing::TestProcess import =
       testing::StartProcess(testing::BrackwenPath(), Args({"--sql", Path("slow.sql")}));
