@@ -172,6 +172,39 @@ TEST(CommandLine, RefusalsAndMissingFiles) {
   }
 }
 
+// Every refusal names what it is about, and why.
+TEST(CommandLine, MessagesNameTheFileAndTheReason) {
+  TempDir dir;
+  dir.Write("iris.names", kIris);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--batch", "--sqlite", dir / "none.db", dir / "iris.names"},
+       1,
+       "ODBC Error\nThe SQLite database file " + (dir / "none.db") +
+           " does not exist.\nNo file was created.\n"},
+      {{"--batch", "--sqlite", dir.path(), dir / "iris.names"},
+       1,
+       "The SQLite database file " + dir.path() + " is a folder, not a database file.\n"},
+      {{"--batch", "--sqlite", dir / "none.db", "--sql", dir / "none.sql", dir / "iris.names"},
+       2,
+       ": cannot read the statement file " + (dir / "none.sql") + ": No such file or directory\n"},
+      {{"--batch", "--draft-names", "--sqlite", dir / "none.db", "customers"},
+       1,
+       "Unattended Run\nNo names file given after the tables: `customers' would be the names "
+       "file, and no table is given.\n"},
+  };
+  for (const auto& c : cases) {
+    ProcessResult r = Brackwen(c.args, dir.path());
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(dir.Exists("none.db"));
+  EXPECT_FALSE(dir.Exists("customers.names"));
+}
+
 // Past the error limit every row is written; the end of the run counts what the limit silenced
 // and the values that were cut. Values are quoted in messages with their control characters
 // made visible, and written to the data file as they were.
@@ -302,8 +335,9 @@ TEST(DataFileSafety, FolderInTheDataFilePlaceFailsBeforeTheDataSource) {
   ProcessResult r =
       Brackwen({"--batch", "--overwrite", "--dsn", "no-such-dsn", dir / "iris.names"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with(
-      "Error\nCannot write to data file\nCheck file/folder permissions\nIs a directory\n"))
+  EXPECT_TRUE(
+      r.err.ends_with("Error\nCannot write to data file iris.data\nCheck file/folder "
+                      "permissions\nIs a directory\n"))
       << r.err;
 }
 
@@ -318,8 +352,9 @@ TEST(DataFileSafety, FolderWithoutWritePermissionFailsBeforeTheDataSource) {
       Brackwen({"--batch", "--overwrite", "--dsn", "no-such-dsn", dir / "iris.names"});
   fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with(
-      "Error\nCannot write to data file\nCheck file/folder permissions\nPermission denied\n"))
+  EXPECT_TRUE(
+      r.err.ends_with("Error\nCannot write to data file iris.data\nCheck file/folder permissions\n"
+                      "Permission denied\n"))
       << r.err;
 }
 

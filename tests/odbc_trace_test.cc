@@ -76,8 +76,12 @@ TEST_F(OdbcTrace, EveryCallIsTracedWithItsResultButNoPasswordNorWholeValue) {
           "PWD=\\*\\*\\*\", SQL_DRIVER_NOPROMPT\\) = SQL_SUCCESS",
       "odbc: SQLTables\\(" + handle + "\\) = SQL_SUCCESS",
       "odbc: SQLColumns\\(" + handle + ", table \"t\"\\) = SQL_SUCCESS",
-      "odbc: SQLExecDirect\\(" + handle + ", \"SELECT\\\\n.*\"\\) = SQL_SUCCESS",
+      // The session made read-only; the statement described before it runs.
+      "odbc: SQLGetInfo\\(" + handle + ", SQL_DBMS_NAME\\) = SQL_SUCCESS -> \"SQLite\"",
+      "odbc: SQLExecDirect\\(" + handle + ", \"PRAGMA query_only = 1\"\\) = SQL_SUCCESS",
+      "odbc: SQLPrepare\\(" + handle + ", \"SELECT\\\\n.*\"\\) = SQL_SUCCESS",
       "odbc: SQLNumResultCols\\(" + handle + "\\) = SQL_SUCCESS -> 3",
+      "odbc: SQLExecute\\(" + handle + "\\) = SQL_SUCCESS",
       // Every column bound, a row a fetch; the value longer than its buffer read again, of
       // which only the first 16 bytes are shown.
       "odbc: SQLSetStmtAttr\\(" + handle + ", SQL_ATTR_ROW_ARRAY_SIZE, 1\\) = SQL_SUCCESS",

@@ -22,6 +22,8 @@ struct Answers {
   std::optional<std::string> connection;  // the data source chosen when no option named one,
                                           // without its password
   bool password = false;  // a password was typed (never kept: it is not for replaying)
+  // The user stopped the import at the error limit (No to "Do you wish to continue?").
+  bool stopped_at_error_limit = false;
 };
 
 }  // namespace brackwen

@@ -10,6 +10,7 @@
 #include "namesfile/reader.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "query/editor.h"
 
 namespace brackwen {
@@ -23,8 +24,11 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
   if (options.sql_file) {
     std::string text;
     const bool from_input = *options.sql_file == "-";
-    if ((from_input ? ReadWholeStream(stdin, text) : ReadWholeFile(*options.sql_file, text)) != 0) {
-      error = "cannot read the statement file " + *options.sql_file;
+    const int failure =
+        from_input ? ReadWholeStream(stdin, text) : ReadWholeFile(*options.sql_file, text);
+    if (failure != 0) {
+      error =
+          "cannot read the statement file " + *options.sql_file + ": " + SystemErrorText(failure);
       return false;
     }
     answers.sql_text = std::move(text);

@@ -98,6 +98,7 @@ void RunDraftNames(RunState& run, const Options& options,
   CheckInterrupt(run.ui);
 
   SetStep(run, 3, 0);
+  if (statement) TellNotReadOnly(run, odbc);
   const Draft draft = DraftNames(run, odbc, statement ? nullptr : &catalog, request);
   WriteNamesFile(run, path, DraftText(draft), options.overwrite);
   CloseDataSource(odbc);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "diag/visible_text.h"
+#include "platform/files.h"
 
 namespace brackwen {
 namespace {
@@ -28,6 +29,8 @@ struct Parsed {
   Options options;
   int sources = 0;
   std::vector<std::string> operands;
+  // The argument after a --preview without a number, which is no value of it.
+  std::optional<std::string> after_preview;
 };
 
 bool TakeMap(Parsed& parsed, const std::string& value, std::string& error) {
@@ -224,6 +227,14 @@ bool TakeImportOperands(Parsed& parsed, std::string& error) {
   Options& options = parsed.options;
   if (parsed.operands.size() > 1) {
     error = "only one names file can be given";
+    const std::vector<std::string>& operands = parsed.operands;
+    if (parsed.after_preview &&
+        std::find(operands.begin(), operands.end(), *parsed.after_preview) != operands.end()) {
+      error += ": `" + VisibleText(*parsed.after_preview) +
+               "' is taken as a names file, since --preview takes only a number (--preview N)";
+    } else {
+      error += ", not `" + VisibleText(operands[0]) + "' and `" + VisibleText(operands[1]) + "'";
+    }
     return false;
   }
   if (!parsed.operands.empty()) options.names_file = parsed.operands[0];
@@ -277,6 +288,13 @@ bool TakeDraftOperands(Parsed& parsed, std::string& error) {
 
 }  // namespace
 
+std::string NoTableText(const std::string& names_file) {
+  if (EndsWithExtension(names_file, ".names")) return NO_TABLE_TEXT;
+  return "No names file given after the tables: `" + VisibleText(names_file) +
+         "' would be the names file, and no table is given.\n"
+         "Name the tables (apart by commas) and then the names file, or give --sql FILE.";
+}
+
 std::optional<DataSourceChoice> Options::DataSource() const {
   if (connect)
     return DataSourceChoice{.kind = DataSourceChoice::kConnectionString, .text = *connect};
@@ -293,6 +311,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     std::string value;
     if (const OptionSpec* option = FindOption(arg, argc, argv, i, value, error)) {
       if (!option->take(parsed, value, error)) return std::nullopt;
+      if (option->optional_value && value.empty() && arg == option->name && i + 1 < argc) {
+        parsed.after_preview = argv[i + 1];
+      }
     } else if (!error.empty()) {
       return std::nullopt;
     } else if (arg.size() > 1 && arg[0] == '-') {

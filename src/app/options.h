@@ -20,6 +20,9 @@ inline constexpr const char* NO_DATA_SOURCE_TEXT =
 inline constexpr const char* NO_TABLE_TEXT =
     "No table given.\nName it (or several, apart by commas) before the names file, or give "
     "--sql FILE.";
+// What an unattended --draft-names says when its only operand, `names_file`, has no ".names":
+// perhaps a table, and the names file left out.
+std::string NoTableText(const std::string& names_file);
 // The records that --preview shows when it is given no number, and that an interactive run
 // offers to show before the import.
 inline constexpr long PREVIEW_RECORDS = 10;

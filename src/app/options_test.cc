@@ -75,7 +75,10 @@ TEST(ParseOptions, UsageErrors) {
       {{"--map", "price"}, "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `price'"},
       {{"--join", "orders=items.id"}, "--join needs TABLE.KEY=OTHER.COLUMN, not `orders=items.id'"},
       {{"--join", "orders.id=items"}, "--join needs TABLE.KEY=OTHER.COLUMN, not `orders.id=items'"},
-      {{"a.names", "b.names"}, "only one names file can be given"},
+      {{"a.names", "b.names"}, "only one names file can be given, not `a.names' and `b.names'"},
+      {{"--preview", "abc", "x.names"},
+       "only one names file can be given: `abc' is taken as a names file, since --preview takes "
+       "only a number (--preview N)"},
       {{"--sqlite", "a.db", "--dsn", "b"}, "give only one of --connect, --dsn and --sqlite"},
       {{"--sql", "q.sql", "--map", "a=b"},
        "--sql runs its statement as it stands, so --map and --join cannot go with it"},

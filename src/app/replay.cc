@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "app/run_import.h"
@@ -33,6 +34,23 @@ std::optional<std::string> SqliteFileOf(const std::string& connection) {
       connection.substr(prefix.size(), connection.size() - prefix.size() - suffix.size());
   if (file.empty() || SqliteConnectionString(file) != connection) return std::nullopt;
   return file;
+}
+
+// Writes the statement `text` as `stem` + ".sql", or where a file of that name holds another
+// text (the user's, perhaps corrected), as the first free or same of `stem` + "-2.sql",
+// "-3.sql" ...: a file is never replaced. 0 with its name in `file`, or the error number.
+int KeepStatement(const std::string& stem, const std::string& text, std::string& file) {
+  int error = EEXIST;
+  for (int n = 1; n <= 100 && error == EEXIST; ++n) {
+    file = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".sql";
+    std::string there;
+    if (PathExists(file)) {
+      if (ReadWholeFile(file, there) == 0 && there == text) return 0;
+      continue;
+    }
+    error = WriteNewFile(file, text);
+  }
+  return error;
 }
 
 std::string AbsoluteFrom(const std::string& path, const std::string& base) {
@@ -97,7 +115,8 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
     // The names file alone is not worth a command. That also leaves out a refusal to replace
     // the data file: the question comes right after the names file, and the run ends there.
     const bool answered = given.connection || !given.maps.empty() || !given.joins.empty() ||
-                          given.sql_text || given.overwrite || given.continue_after_errors;
+                          given.sql_text || given.overwrite || given.continue_after_errors ||
+                          given.stopped_at_error_limit;
     if (!answered) return;
     // What was not answered before the failure is asked again.
     source.unattended = false;
@@ -117,9 +136,10 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   const bool from_input = options.sql_file && *options.sql_file == "-";
   if (given.sql_text || (from_input && in_advance.sql_text)) {
     const std::string& text = given.sql_text ? *given.sql_text : *in_advance.sql_text;
-    const std::string file =
-        JoinPath(FolderOf(source.names_file), NamesFileStem(source.names_file) + ".edited.sql");
-    if (WriteWholeFile(file, text) == 0) {
+    const std::string stem =
+        JoinPath(FolderOf(source.names_file), NamesFileStem(source.names_file) + ".edited");
+    std::string file;
+    if (KeepStatement(stem, text, file) == 0) {
       source.sql_file = file;
       note = "The statement is kept in " + file +
              (after_failure ? ", where you can correct it.\n" : ".\n");
@@ -136,6 +156,9 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
                                     : "To repeat this import without a single question, run:\n") +
                      command.line + "\n" + note;
   if (command.password_left_out) text += PASSWORD_LEFT_OUT;
+  if (after_failure && given.stopped_at_error_limit) {
+    text += "Add --continue-after-errors to go on past the error limit.\n";
+  }
   ui.Tell(Subject{}, after_failure ? "Run It Again" : "Repeat This Import", text,
           Icon::kInformation);
 }

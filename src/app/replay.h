@@ -40,13 +40,14 @@ struct ReplayCommand {
 ReplayCommand BuildReplayCommand(const ReplaySource& source);
 
 // After an interactive import has succeeded: saves a statement edited at the prompts as
-// <stem>.edited.sql beside the data file and shows, through `ui`, the command that repeats the
+// <stem>.edited.sql beside the data file (<stem>.edited-2.sql and so on where that holds
+// another text: none is replaced) and shows, through `ui`, the command that repeats the
 // import without a question. `in_advance` are the answers that the options gave, `given` those
 // given at the prompts; `start_directory` is where the program was started (relative paths of
 // the options are read from there), and the current directory is the data file's.
 // With `after_failure`, the import failed or was cancelled: when the user answered more than the
 // names file at the prompts, the same, as a command that answers what was answered and asks the
-// rest, so that nothing need be answered twice.
+// rest, so that nothing need be answered twice; No at the error limit counts as an answer.
 void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const Answers& given,
                 const std::string& program, const std::string& start_directory,
                 bool after_failure = false);

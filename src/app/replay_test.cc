@@ -186,6 +186,8 @@ TEST_F(ShowReplayTest, AfterAFailureKeepsTheAnswersAndAsksTheRest) {
   Answers edited = mapped;
   edited.overwrite = true;
   edited.sql_text = "SELECT nonsense;";
+  Answers stopped = only_names;
+  stopped.stopped_at_error_limit = true;
   const struct {
     const char* what;
     Answers given;
@@ -203,6 +205,11 @@ TEST_F(ShowReplayTest, AfterAFailureKeepsTheAnswersAndAsksTheRest) {
        {"Run It Again: To run it again with the same answers:\n"
         "brackwen --overwrite --sqlite /data/shop.db --sql " +
         sql + " " + names + "\nThe statement is kept in " + sql + ", where you can correct it.\n"}},
+      {"No at the error limit",
+       stopped,
+       {"Run It Again: To run it again with the same answers:\n"
+        "brackwen --sqlite /data/shop.db " +
+        names + "\nAdd --continue-after-errors to go on past the error limit.\n"}},
   };
   for (const auto& c : cases) {
     ScriptedUi ui;
@@ -210,6 +217,37 @@ TEST_F(ShowReplayTest, AfterAFailureKeepsTheAnswersAndAsksTheRest) {
     EXPECT_EQ(ui.Messages(), c.messages) << c.what;
   }
   EXPECT_EQ(testing::ReadFile(sql), "SELECT nonsense;");
+}
+
+// A statement file of an earlier run, which the user may have corrected, is never replaced: a
+// new statement goes to the next free name, and the same statement finds its own file again.
+TEST_F(ShowReplayTest, KeepsEveryEditedStatementFile) {
+  auto file = [&](const char* name) { return (dir_ / "data" / name).make_preferred().string(); };
+  Options options;
+  options.sqlite = "/data/shop.db";
+  Answers given;
+  given.names_file = file("iris.names");
+  const struct {
+    const char* statement;
+    const char* kept_in;
+  } runs[] = {
+      {"SELECT a;", "iris.edited.sql"},
+      {"SELECT b;", "iris.edited-2.sql"},
+      {"SELECT c;", "iris.edited-3.sql"},
+      {"SELECT b;", "iris.edited-2.sql"},
+  };
+  for (const auto& r : runs) {
+    given.sql_text = r.statement;
+    ScriptedUi ui;
+    ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string(), /*after_failure=*/true);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("The statement is kept in " + file(r.kept_in) + ","),
+              std::string::npos)
+        << ui.Messages()[0];
+  }
+  EXPECT_EQ(testing::ReadFile(file("iris.edited.sql")), "SELECT a;");
+  EXPECT_EQ(testing::ReadFile(file("iris.edited-2.sql")), "SELECT b;");
+  EXPECT_EQ(testing::ReadFile(file("iris.edited-3.sql")), "SELECT c;");
 }
 
 }  // namespace

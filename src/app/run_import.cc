@@ -31,16 +31,17 @@ void SetStep(RunState& run, int step, bool immediate) {
 }
 
 [[noreturn]] void CannotWriteDataFile(RunState& run, int error) {
-  run.ui.Tell(
-      Subject{}, "Error",
-      "Cannot write to data file\nCheck file/folder permissions\n" + SystemErrorText(error) + "\n",
-      Icon::kError);
+  run.ui.Tell(Subject{}, "Error",
+              "Cannot write to data file " + run.CurrentFilePath +
+                  "\nCheck file/folder permissions\n" + SystemErrorText(error) + "\n",
+              Icon::kError);
   throw FatalExit(1);
 }
 
 // After the extraction failed or was interrupted: what became of the data file and of the
 // records written until then.
 void ReportStoppedImport(RunState& run, DataFileWriter& data) {
+  if (data.kept_whole()) return;  // complete, and told where
   int error = 0;
   const long kept = data.KeepPartial(error);
   std::string text =
@@ -63,14 +64,52 @@ void ReportStoppedImport(RunState& run, DataFileWriter& data) {
 
 std::string DataFilePath(const RunState& run) { return run.FileStem + ".data"; }
 
-// An existing data file is replaced only with the user's consent. Existence is asked of the
-// file system: a data file that exists but cannot be read is still a file to replace.
-void ConfirmReplacing(RunState& run) {
+// An existing data file is replaced only with the user's consent: true when it was given.
+// Existence is asked of the file system: a data file that exists but cannot be read is still a
+// file to replace.
+bool ConfirmReplacing(RunState& run) {
   run.CurrentFilePath = DataFilePath(run);
-  if (!PathExists(run.CurrentFilePath)) return;
+  if (!PathExists(run.CurrentFilePath)) return false;
   if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
                        "Data file already exists\nContinue?", Icon::kWarning)) {
     throw FatalExit(1);
+  }
+  return true;
+}
+
+// One import into a data file at a time: the lock is held until `lock` goes, and a second
+// import is refused, naming the process that holds it. A lock file that cannot be made (a
+// folder the user may not write) is no reason to stop: the data file's own check tells.
+void LockDataFile(RunState& run, FileLock& lock) {
+  const std::string path = run.FileStem + std::string(LOCK_EXTENSION);
+  std::string holder;
+  const int error = lock.Acquire(path,
+                                 std::to_string(CurrentProcessId()) + " " +
+                                     ProgramName(FileNameOf(ExecutablePath(nullptr))) + "\n",
+                                 holder);
+  if (error != EAGAIN) return;
+  // "PID PROGRAM", as this function writes it.
+  while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\r')) holder.pop_back();
+  const std::size_t blank = holder.find(' ');
+  std::string who = "another process";
+  if (blank != std::string::npos && blank > 0) {
+    who = "process " + holder.substr(0, blank) + " (" + holder.substr(blank + 1) + ")";
+  }
+  run.ui.Tell(Subject{}, "Error",
+              "Another import into " + DataFilePath(run) + " is running: " + who +
+                  ".\nOne import at a time can write a data file (" + path + " is its lock).",
+              Icon::kError);
+  throw FatalExit(1);
+}
+
+// Removes the temporary data files that imports killed on the way left behind, and says so.
+void RemoveLeftTemporaries(RunState& run) {
+  for (const LeftTemporary& left : LeftTemporaries(DataFilePath(run))) {
+    if (RemoveFile(left.path) != 0) continue;
+    run.ui.Tell(Subject{}, "Left Behind",
+                "Removed " + left.path + ", left by an import (process " +
+                    std::to_string(left.pid) + ") that is no longer running.",
+                Icon::kInformation);
   }
 }
 
@@ -95,7 +134,7 @@ void CheckDataFileWritable(RunState& run) {
 // The statement over the columns of the attributes: read from the catalog, given by the options
 // or matched by name, and asked for where neither decides.
 std::string ComposeStatement(RunState& run, const ImportRequest& request,
-                             const AttributeTable& attributes, OdbcHandles& odbc) {
+                             const AttributeTable& attributes, OdbcHandles& odbc, bool& edited) {
   Catalog catalog;
   ReadCatalog(run, odbc, catalog);
   CheckInterrupt(run.ui);
@@ -104,15 +143,16 @@ std::string ComposeStatement(RunState& run, const ImportRequest& request,
   ColumnMapping mapping;
   MapAttributes(run, attributes, catalog, mapping, given);
   CheckInterrupt(run.ui);
-  return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote);
+  return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote, &edited);
 }
 
 // Runs the statement into a new file, which takes the data file's place once every row is in
 // it. When it stops on the way, the user learns what became of the data file and the records.
-ExtractionResult WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result) {
+ExtractionResult WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result,
+                               bool may_replace) {
   run.CurrentFilePath = DataFilePath(run);
   DataFileWriter data(run);
-  if (int error = data.Open(run.CurrentFilePath)) CannotWriteDataFile(run, error);
+  if (int error = data.Open(run.CurrentFilePath, may_replace)) CannotWriteDataFile(run, error);
   try {
     ExtractionResult extracted =
         RunExtraction(run, odbc, result.attributes, result.statement, data);
@@ -190,6 +230,17 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
   }
 }
 
+void TellNotReadOnly(RunState& run, OdbcHandles& odbc) {
+  if (odbc.ReadOnly || odbc.NotReadOnlyTold) return;
+  odbc.NotReadOnlyTold = true;
+  const std::string dbms = odbc.Driver.dbms.empty() ? "this data source" : odbc.Driver.dbms;
+  run.ui.Tell(Subject{}, "Read-Only",
+              "The driver of " + dbms +
+                  " cannot be made read-only, so nothing but the statement itself keeps it "
+                  "from changing the data source.",
+              Icon::kWarning);
+}
+
 std::string NamesFileStem(const std::string& path) {
   std::string name = FileNameOf(path);
   if (EndsWithExtension(name, NAMES_EXTENSION)) name.resize(name.size() - NAMES_EXTENSION.size());
@@ -247,7 +298,13 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   if (!request.check_only) SetStep(run, 0, true);
   if (!ChooseNamesFile(run)) throw FatalExit(1);
   CheckInterrupt(run.ui);
-  if (writes_data) ConfirmReplacing(run);
+  FileLock lock;
+  bool may_replace = false;
+  if (writes_data) {
+    LockDataFile(run, lock);
+    RemoveLeftTemporaries(run);
+    may_replace = ConfirmReplacing(run);
+  }
   ReadAttributes(run, result.attributes);
   if (request.check_only) return result;
   if (writes_data) CheckDataFileWritable(run);
@@ -259,11 +316,14 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   CheckInterrupt(run.ui);
 
   SetStep(run, 2, false);
-  result.statement = request.statement ? *request.statement
-                                       : ComposeStatement(run, request, result.attributes, odbc);
+  bool edited = false;
+  result.statement = request.statement
+                         ? *request.statement
+                         : ComposeStatement(run, request, result.attributes, odbc, edited);
   CheckInterrupt(run.ui);
   run.ui.QuestionsDone();
   if (request.dry_run) return result;
+  if (request.statement || edited) TellNotReadOnly(run, odbc);
   if (request.preview) {
     Preview(run, odbc, result, *request.preview, /*last=*/true);
     CloseDataSource(odbc);
@@ -284,7 +344,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
 
   run.PositionCount = 1;
   SetStep(run, 3, true);
-  const ExtractionResult extracted = WriteDataFile(run, odbc, result);
+  const ExtractionResult extracted = WriteDataFile(run, odbc, result, may_replace);
   Finish(run, extracted);
   CloseDataSource(odbc);
   run.ui.Close();

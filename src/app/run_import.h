@@ -40,6 +40,9 @@ struct ImportResult {
 
 // The extension of names files.
 constexpr std::string_view NAMES_EXTENSION = ".names";
+// The file beside the names file that an import locks while it writes the data file, and that
+// names its process: FileStem + LOCK_EXTENSION.
+constexpr std::string_view LOCK_EXTENSION = ".lock";
 
 // The stem of the names file `path`, as FileStem holds it: its name without the folder and
 // without a trailing ".names" (in any case where file names ignore case: EndsWithExtension).
@@ -63,11 +66,21 @@ DataSourceChoice ChooseDataSource(RunState& run);
 std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
                                  const std::optional<DataSourceChoice>& given);
 
+// Before a statement that the user gave or edited runs: where the session could not be made
+// read-only (OdbcHandles::ReadOnly), says once per connection that nothing keeps the statement
+// from changing the data source.
+void TellNotReadOnly(RunState& run, OdbcHandles& odbc);
+
 // Runs the import. Returns on success (after the Ui was closed); every failure, refusal,
 // cancellation and interrupt throws FatalExit after its message. The data file is written under
 // another name and takes its place only when complete: a run that ends early leaves an existing
-// data file as it was and creates none. When the extraction stops, the complete records written
-// until then are kept as FileStem + ".data.partial", and the user is told so.
+// data file as it was and creates none, and one that came while it ran is replaced only when the
+// user agreed to replace one at the start. When the extraction stops, the complete records
+// written until then are kept as FileStem + ".data.partial" (or "-2" and so on after it, where
+// an earlier run's is), and the user is told so. An import that writes the data file holds its
+// lock (LOCK_EXTENSION) for the whole run: a second one is refused. The statement runs only
+// when it is one query that gives a column per attribute, on a session made read-only where
+// the driver allows; a statement of the user's on one that is not is preceded by a warning.
 // It owns the connection and the data file for their whole life: it connects, and closes the
 // data source after "Finished!"; it opens the data file's writer and commits it, or keeps the
 // partial records. `run` and the front end behind it must outlive the call.

@@ -114,6 +114,24 @@ TEST(ChooseDataSource, GivingUpIsARefusedConnection) {
                                      "(no details available)"});
 }
 
+// Where the session could not be made read-only, the user hears it once per connection.
+TEST(TellNotReadOnly, OncePerConnection) {
+  ScriptedUi ui;
+  RunState run(ui);
+  OdbcHandles odbc;
+  odbc.ReadOnly = true;
+  TellNotReadOnly(run, odbc);
+  EXPECT_TRUE(ui.Messages().empty());
+  odbc.ReadOnly = false;
+  odbc.Driver.dbms = "Firebird";
+  TellNotReadOnly(run, odbc);
+  TellNotReadOnly(run, odbc);
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Read-Only: The driver of Firebird cannot be made read-only, "
+                                     "so nothing but the statement itself keeps it from changing "
+                                     "the data source."});
+}
+
 // An interrupt ends a draft as a draft, and the import's message is the import's again after.
 TEST(DraftNames, AnInterruptEndsTheDraftAsADraft) {
   testing::TempDir dir;

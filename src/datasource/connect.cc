@@ -1,6 +1,8 @@
 #include "datasource/connect.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "datasource/odbc_calls.h"
 #include "diag/fatal.h"
 #include "diag/visible_text.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace brackwen {
@@ -56,6 +59,7 @@ void ReadDriverFacts(OdbcHandles& odbc) {
                        strnlen(reinterpret_cast<char*>(value), sizeof value - 1));
   };
   odbc.Driver.name = text(SQL_DRIVER_NAME);
+  odbc.Driver.dbms = text(SQL_DBMS_NAME);
   odbc.Driver.version = text(SQL_DRIVER_VER);
   SQLUINTEGER extensions = 0;
   if (OdbcSucceeded(
@@ -64,6 +68,18 @@ void ReadDriverFacts(OdbcHandles& odbc) {
     odbc.Driver.getdata_block = (extensions & SQL_GD_BLOCK) != 0;
   }
   if (FamilyOf(odbc.Driver) != DriverFamily::kPostgresql) odbc.Driver.declare_fetch.reset();
+}
+
+// Makes the session read-only (ReadOnlyStatement) and notes whether it is. Unchecked: a
+// session that cannot be made so is told before a statement of the user's runs.
+void MakeReadOnly(OdbcHandles& odbc) {
+  odbc.ReadOnly = false;
+  const std::string statement = ReadOnlyStatement(odbc.Driver.dbms);
+  if (statement.empty()) return;
+  OdbcHandle handle(SQL_HANDLE_STMT);
+  if (!OdbcSucceeded(sql::AllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), handle.out())))
+    return;
+  odbc.ReadOnly = OdbcSucceeded(sql::ExecDirect(handle.get(), statement));
 }
 
 // The buffer of the connection string that the driver manager completes, which may repeat the
@@ -81,10 +97,10 @@ struct CompletedConnection {
 // from the completed connection string. Unchecked: a driver that cannot tell keeps the double
 // quote.
 void Connected(OdbcHandles& odbc, const CompletedConnection& completed) {
-  odbc.Driver.declare_fetch = DeclareFetchOf(
-      {reinterpret_cast<const char*>(completed.text),
-       static_cast<std::size_t>(std::clamp<SQLSMALLINT>(completed.length, 0,
-                                                        sizeof completed.text - 1))});
+  odbc.Driver.declare_fetch =
+      DeclareFetchOf({reinterpret_cast<const char*>(completed.text),
+                      static_cast<std::size_t>(std::clamp<SQLSMALLINT>(
+                          completed.length, 0, sizeof completed.text - 1))});
   odbc.Connected = true;
   SQLCHAR quote[3] = {};
   SQLSMALLINT quote_length = 0;
@@ -92,6 +108,7 @@ void Connected(OdbcHandles& odbc, const CompletedConnection& completed) {
                                     sizeof quote, &quote_length);
   if (OdbcSucceeded(info) && quote[0] != '\0') odbc.IdentifierQuote = static_cast<char>(quote[0]);
   ReadDriverFacts(odbc);
+  MakeReadOnly(odbc);
 }
 
 // Connects to `connection` (no prompting, no window: unixODBC would take a window handle for a
@@ -136,6 +153,10 @@ void ConnectWithPassword(RunState& run, OdbcHandles& odbc, const std::string& co
   if (from_environment && *from_environment != '\0' && !HasPassword(connection)) {
     attempt = WithPassword(connection, from_environment);
   }
+  // The refusal of a password from the environment says so: the user did not type it.
+  const std::string refused_from_environment =
+      attempt.empty() ? ""
+                      : "The password in " + std::string(PASSWORD_VARIABLE) + " was refused:\n";
   SQLRETURN rc = DriverConnect(odbc, attempt.empty() ? connection : attempt);
   std::string state, message;
   if (!OdbcSucceeded(rc) &&
@@ -145,21 +166,63 @@ void ConnectWithPassword(RunState& run, OdbcHandles& odbc, const std::string& co
       message.pop_back();
     }
     Subject subject{.topic = Topic::kPassword};
-    std::optional<std::string> password =
-        run.ui.AskPassword(subject, "Password", message + "\nType the password to try again.");
+    std::optional<std::string> password = run.ui.AskPassword(
+        subject, "Password",
+        refused_from_environment + message + "\nType the password to try again.");
     if (password) {
       odbc.PasswordGiven = true;
       WipeSecret(attempt);
       attempt = WithPassword(connection, *password);
       WipeSecret(*password);
       rc = DriverConnect(odbc, attempt);
+    } else if (!refused_from_environment.empty()) {
+      WipeSecret(attempt);
+      run.ui.Tell(Subject{}, "ODBC Error (State " + VisibleText(state) + ")",
+                  refused_from_environment + VisibleLines(message), Icon::kError);
+      throw FatalExit(1);
     }
   }
   WipeSecret(attempt);
   CheckOdbc(run, rc, odbc.ConnectionHandle, "connecting to data source");
 }
 
+// An SQLite database is a file that must exist: the driver, told not to create one, would only
+// say "connect failed".
+void RefuseMissingSqliteFile(RunState& run, const std::string& path) {
+  int error = 0;
+  const FileKind kind = KindOf(path, error);
+  if (kind == FileKind::kFile) return;
+  std::string why;
+  if (kind == FileKind::kFolder) {
+    why = "is a folder, not a database file.";
+  } else if (error == ENOENT || error == ENOTDIR) {
+    why = "does not exist.";
+  } else if (error != 0) {
+    why = "cannot be read: " + SystemErrorText(error) + ".";
+  } else {
+    why = "is not a database file.";
+  }
+  run.ui.Tell(
+      Subject{}, "ODBC Error",
+      "The SQLite database file " + VisibleText(path) + " " + why + "\nNo file was created.",
+      Icon::kError);
+  throw FatalExit(1);
+}
+
 }  // namespace
+
+std::string ReadOnlyStatement(std::string_view dbms) {
+  std::string name;
+  for (char c : dbms) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name.find("sqlite") != std::string::npos) return "PRAGMA query_only = 1";
+  if (name.find("postgres") != std::string::npos) {
+    return "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
+  }
+  if (name.find("mariadb") != std::string::npos || name.find("mysql") != std::string::npos) {
+    return "SET SESSION TRANSACTION READ ONLY";
+  }
+  return {};
+}
 
 bool IsPasswordRefusal(std::string_view state, std::string_view message) {
   // Class 28 is "invalid authorization specification" (MariaDB: 28000). psqlODBC reports every
@@ -182,6 +245,7 @@ bool ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice&
     if (!DriverDialogAvailable()) EndWithoutDataSource(run);
     return ConnectThroughDriverDialog(run, odbc, choice.dialog_owner);
   }
+  if (choice.kind == DataSourceChoice::kSqliteFile) RefuseMissingSqliteFile(run, choice.text);
   std::string connection = ConnectionStringOf(choice);
   struct Wipe {
     std::string& text;

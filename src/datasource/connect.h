@@ -15,8 +15,9 @@ namespace brackwen {
 // The environment variable that gives the password to a connection string without one.
 inline constexpr const char* PASSWORD_VARIABLE = "BRACKWEN_PASSWORD";
 
-// Connects to the data source that `connection` names (the driver does not prompt) and learns
-// its identifier quote. A connection string without a password gets the one in
+// Connects to the data source that `connection` names (the driver does not prompt), learns
+// its identifier quote and makes the session read-only where it knows how (ReadOnlyStatement;
+// OdbcHandles::ReadOnly says whether it is). A connection string without a password gets the one in
 // PASSWORD_VARIABLE, if that is set and not empty. When the data source refuses the connection
 // for want of a password or for a wrong one, the user is asked for it once (Ui::AskPassword)
 // and the connection tried again with it. Ends the run (FatalExit) on any other failure, and
@@ -30,6 +31,12 @@ void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& conn
 // shown, where the driver manager says it has none: the user is to be asked again, in another
 // way (DriverDialogAvailable is false from then on, and that choice would end the run).
 bool ConnectDataSource(RunState& run, OdbcHandles& odbc, const DataSourceChoice& choice);
+
+// The statement that makes a session of the database system `dbms` (SQL_DBMS_NAME) read-only
+// for good, so that no statement can change the data source, not even a query that calls a
+// function that writes: empty for a system of which none is known. (The ODBC access mode
+// SQL_MODE_READ_ONLY is accepted and ignored by the SQLite, PostgreSQL and MariaDB drivers.)
+std::string ReadOnlyStatement(std::string_view dbms);
 
 // False once the driver manager has said that it has no data source dialog of its own.
 bool DriverDialogAvailable();

@@ -125,6 +125,23 @@ TEST(IsPasswordRefusal, KnowsTheDriversReasons) {
   }
 }
 
+// The session of each system that the import knows is made read-only its own way; of others
+// nothing is known (the import then warns before a statement of the user's runs).
+TEST(ReadOnlyStatement, ByTheDatabaseSystem) {
+  const struct {
+    const char* dbms;
+    const char* statement;
+  } cases[] = {
+      {"SQLite", "PRAGMA query_only = 1"},
+      {"PostgreSQL", "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"},
+      {"MariaDB", "SET SESSION TRANSACTION READ ONLY"},
+      {"MySQL", "SET SESSION TRANSACTION READ ONLY"},
+      {"Microsoft SQL Server", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadOnlyStatement(c.dbms), c.statement) << c.dbms;
+}
+
 // A data source that wants a password: the environment's first, then the user's, once.
 class AskingForThePassword : public DatabaseTest {
  protected:
@@ -153,6 +170,11 @@ TEST_P(AskingForThePassword, FromTheEnvironmentOrTheUser) {
        true},
       {"asked once only", "wrong-pw-x", Without(), {"wrong-pw-y"}, false},
       {"the user gives up", std::nullopt, Without(), {std::nullopt}, false},
+      {"the environment's wrong one, and the user gives up",
+       "wrong-pw-x",
+       Without(),
+       {std::nullopt},
+       false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -173,6 +195,15 @@ TEST_P(AskingForThePassword, FromTheEnvironmentOrTheUser) {
       EXPECT_THAT(asked[0].text,
                   HasSubstr(Driver() == "postgresql" ? "failed: " : "Access denied for user"));
       EXPECT_THAT(asked[0].text, HasSubstr("\nType the password to try again."));
+    }
+    // A refused password from the environment is told as such, not as if none had been tried.
+    const bool environment_refused =
+        c.environment && !c.environment->empty() && c.environment != password;
+    const std::string refused = "The password in BRACKWEN_PASSWORD was refused:\n";
+    if (!asked.empty()) EXPECT_EQ(asked[0].text.starts_with(refused), environment_refused);
+    if (environment_refused && c.typed == std::vector<std::optional<std::string>>{std::nullopt}) {
+      ASSERT_EQ(case_ui.Messages().size(), 1u);
+      EXPECT_THAT(case_ui.Messages()[0], HasSubstr("): " + refused));
     }
     if (c.connects) {
       EXPECT_TRUE(case_ui.Messages().empty());

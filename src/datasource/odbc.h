@@ -50,6 +50,7 @@ class OdbcHandle {
 struct DriverFacts {
   std::string name;            // SQL_DRIVER_NAME: its library's file name, "psqlodbca.so"
   std::string version;         // SQL_DRIVER_VER: "13.02.0000"; empty when the driver does not tell
+  std::string dbms;            // SQL_DBMS_NAME: "PostgreSQL", "MariaDB", "SQLite"
   bool getdata_bound = false;  // SQLGetData reads bound columns too (SQL_GD_BOUND)
   bool getdata_block = false;  // ... and columns of a row of a block (SQL_GD_BLOCK)
   // psqlODBC's UseDeclareFetch as its completed connection string gives it; nothing for
@@ -77,6 +78,10 @@ struct OdbcHandles {
   // Whether the user has been told that this driver holds a whole result in memory: once per
   // connection, though a preview runs the statement before the import does.
   bool WholeResultTold = false;
+  // Whether the session was made read-only when it connected (MakeReadOnly), so that no statement
+  // can change the data source; and whether the user has been told that it could not be.
+  bool ReadOnly = false;
+  bool NotReadOnlyTold = false;
   // Whether the connection string held a password or the user typed one at the prompt: a
   // command that repeats the run leaves it out (BRACKWEN_PASSWORD gives it).
   bool PasswordGiven = false;

@@ -260,6 +260,7 @@ SQLRETURN GetInfoText(SQLHDBC connection, SQLUSMALLINT type, SQLCHAR* value, SQL
         line.Argument(Named(type, {{SQL_IDENTIFIER_QUOTE_CHAR, "SQL_IDENTIFIER_QUOTE_CHAR"},
                                    {SQL_SEARCH_PATTERN_ESCAPE, "SQL_SEARCH_PATTERN_ESCAPE"},
                                    {SQL_DRIVER_NAME, "SQL_DRIVER_NAME"},
+                                   {SQL_DBMS_NAME, "SQL_DBMS_NAME"},
                                    {SQL_DRIVER_VER, "SQL_DRIVER_VER"}}));
         if (line.succeeded()) line.Output(Returned(value, static_cast<std::size_t>(size)));
       });
@@ -292,6 +293,25 @@ SQLRETURN ExecDirect(SQLHSTMT statement, const std::string& text) {
     line.Argument(Handle(SQL_HANDLE_STMT, statement));
     line.Argument(Quoted(text));
   });
+}
+
+SQLRETURN Prepare(SQLHSTMT statement, const std::string& text) {
+  SQLRETURN rc =
+      SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+  return Traced("SQLPrepare", rc, [&](TraceLine& line) {
+    line.Argument(Handle(SQL_HANDLE_STMT, statement));
+    line.Argument(Quoted(text));
+  });
+}
+
+SQLRETURN Execute(SQLHSTMT statement) {
+  return Traced("SQLExecute", SQLExecute(statement),
+                [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });
+}
+
+SQLRETURN Cancel(SQLHSTMT statement) {
+  return Traced("SQLCancel", SQLCancel(statement),
+                [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });
 }
 
 SQLRETURN Tables(SQLHSTMT statement) {

@@ -87,6 +87,12 @@ SQLRETURN GetInfoMask(SQLHDBC connection, SQLUSMALLINT type, SQLUINTEGER* value)
 // Statements. Tables lists every table; Columns the columns of the tables that `table_pattern`
 // matches, in any catalog and schema.
 SQLRETURN ExecDirect(SQLHSTMT statement, const std::string& text);
+// Prepare describes a statement without running it; Execute runs the prepared statement.
+SQLRETURN Prepare(SQLHSTMT statement, const std::string& text);
+SQLRETURN Execute(SQLHSTMT statement);
+// Asks the driver to stop what runs on `statement`; made from a thread other than the one
+// that waits for the statement.
+SQLRETURN Cancel(SQLHSTMT statement);
 SQLRETURN Tables(SQLHSTMT statement);
 SQLRETURN Columns(SQLHSTMT statement, std::string_view table_pattern);
 SQLRETURN NumResultCols(SQLHSTMT statement, SQLSMALLINT* columns);

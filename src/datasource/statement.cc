@@ -1,11 +1,18 @@
 #include "datasource/statement.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "datasource/odbc_calls.h"
 #include "diag/fatal.h"
+#include "platform/platform.h"
 
 namespace brackwen {
 namespace {
@@ -26,7 +33,68 @@ std::size_t Delivered(const char* buffer, std::size_t size, SQLLEN indicator, bo
   return std::min(static_cast<std::size_t>(indicator), size - 1);
 }
 
+// How often the watcher of a running statement looks for an interrupt.
+constexpr std::chrono::milliseconds INTERRUPT_POLL{20};
+
+// The statements that run now, for CancelRunningStatements; the mutex also keeps a handle from
+// being freed while it is cancelled.
+std::mutex g_running_mutex;
+std::vector<SQLHSTMT> g_running;
+
+void AddRunning(SQLHSTMT handle) {
+  std::lock_guard lock(g_running_mutex);
+  if (std::find(g_running.begin(), g_running.end(), handle) == g_running.end()) {
+    g_running.push_back(handle);
+  }
+}
+
+void RemoveRunning(SQLHSTMT handle) {
+  std::lock_guard lock(g_running_mutex);
+  std::erase(g_running, handle);
+}
+
 }  // namespace
+
+void CancelRunningStatements() {
+  std::lock_guard lock(g_running_mutex);
+  for (SQLHSTMT handle : g_running) sql::Cancel(handle);
+}
+
+// A thread that cancels the running statements when an interrupt comes, since the thread that
+// waits for the driver cannot look for one until the driver returns. The signal handler cannot
+// call the driver itself.
+class OdbcStatement::Watcher {
+ public:
+  Watcher() : thread_([this] { Run(); }) {}
+  ~Watcher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+ private:
+  void Run() {
+    KeepInterruptsFromThisThread();
+    bool cancelled = false;
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      changed_.wait_for(lock, INTERRUPT_POLL);
+      const bool interrupted = InterruptRequested();
+      if (interrupted && !cancelled && !stop_) CancelRunningStatements();
+      cancelled = interrupted;  // a later interrupt cancels again
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+  std::thread thread_;  // last, so that it starts with everything else in place
+};
 
 std::string SqlTypeName(int sql_type) {
   static const std::pair<int, const char*> kNames[] = {
@@ -130,7 +198,20 @@ OdbcStatement::OdbcStatement(RunState& run, const OdbcHandles& odbc)
 }
 
 OdbcStatement::~OdbcStatement() {
+  watcher_.reset();
+  RemoveRunning(handle_.get());
   if (!connection_) handle_.Abandon();  // freed with its connection
+}
+
+void OdbcStatement::StartRunning() {
+  if (!handle_) return;
+  AddRunning(handle_.get());
+  if (watcher_) return;
+  try {
+    watcher_ = std::make_unique<Watcher>();
+  } catch (const std::system_error&) {
+    // The system gives no more threads: an interrupt waits for the driver, as it always did.
+  }
 }
 
 void OdbcStatement::Check(OdbcReturn rc, std::string_view activity) const {
@@ -164,7 +245,19 @@ void OdbcStatement::TextOfBit(int column, char* text, std::size_t length) const 
 
 void OdbcStatement::Execute(const std::string& text, std::string_view activity) {
   NewResult();
+  StartRunning();
   Check(sql::ExecDirect(handle_.get(), text), activity);
+}
+
+void OdbcStatement::Prepare(const std::string& text, std::string_view activity) {
+  NewResult();
+  Check(sql::Prepare(handle_.get(), text), activity);
+}
+
+void OdbcStatement::ExecutePrepared(std::string_view activity) {
+  if (!columns_) NewResult();  // a driver that could not describe may tell after it ran
+  StartRunning();
+  Check(sql::Execute(handle_.get()), activity);
 }
 
 void OdbcStatement::ListTables(std::string_view activity) {

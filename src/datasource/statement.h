@@ -29,6 +29,11 @@ struct ColumnDescription {
   std::optional<bool> nullable;  // nothing when the driver cannot tell
 };
 
+// Asks the driver to stop every statement that runs now (SQLCancel); a statement that runs
+// nothing is left as it is. Any thread may call it, at any time: the front ends and the watcher
+// of interrupts do. The call that waits for a cancelled statement fails soon after.
+void CancelRunningStatements();
+
 // The name of an ODBC SQL type code without its "SQL_" and "TYPE_": "INTEGER", "DATE";
 // "type N" for a code it does not know.
 std::string SqlTypeName(int sql_type);
@@ -44,6 +49,11 @@ struct TextValue {
 };
 
 // One statement handle on a connected data source, owned from construction to destruction.
+//
+// From its first execution on, an interrupt (InterruptRequested: Ctrl-C, the desktop's Stop)
+// cancels what the statement runs (CancelRunningStatements), so that a query the database takes
+// long over ends at once rather than when it is done; the call that waited for it then fails,
+// and CheckOdbc tells the interrupt.
 //
 // Every failure that the import cannot go past ends the run through CheckOdbc with the
 // caller's activity text, and the driver's diagnostic when there is one. The statement must be
@@ -61,6 +71,11 @@ class OdbcStatement {
 
   // Executes `text` (SQLExecDirect).
   void Execute(const std::string& text, std::string_view activity);
+  // Prepares `text` without running it (SQLPrepare), so that ResultColumns and DescribeColumn
+  // tell what it would give; ExecutePrepared then runs it. The three drivers that the import
+  // knows describe a prepared statement without executing any of it.
+  void Prepare(const std::string& text, std::string_view activity);
+  void ExecutePrepared(std::string_view activity);
   // Makes the result the list of every table (SQLTables, every type the driver reports).
   void ListTables(std::string_view activity);
   // Makes the result the columns of the tables that `table_pattern` matches, a catalog
@@ -142,6 +157,10 @@ class OdbcStatement {
  private:
   struct Binding;
   struct Block;
+  class Watcher;
+
+  // Registers the statement as running, and watches for an interrupt from then on.
+  void StartRunning();
 
   void Check(OdbcReturn rc, std::string_view activity) const;
   OdbcReturn Describe(int column, ColumnDescription& description);
@@ -161,6 +180,7 @@ class OdbcStatement {
   std::optional<int> columns_;
   bool bits_known_ = false;
   std::vector<bool> bits_;               // by column from 1
+  std::unique_ptr<Watcher> watcher_;     // stopped first of all when the statement goes
   OdbcHandle handle_{ODBC_HANDLE_STMT};  // last, so that it is freed before the bindings
 };
 

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <set>
 
+#include "datasource/statement_count.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "diag/shell_quote.h"
@@ -197,12 +198,22 @@ void ReadPass(RunState& run, OdbcHandles& odbc, Pass& pass, std::vector<Column>&
               int origin_day, long& rows_before) {
   auto field = std::make_unique<FieldBuffer>();
   OdbcStatement query(run, odbc);
-  query.Execute(pass.select, "executing query");
+  // A statement of the user's is refused before it runs when it is no single query.
+  if (MayHoldSeveralStatements(pass.select)) {
+    run.ui.Tell(Subject{}, "SQL Statement", SEVERAL_STATEMENTS_TEXT, Icon::kError);
+    throw FatalExit(1);
+  }
+  query.Prepare(pass.select, "preparing query");
+  if (query.ResultColumns() == 0) {
+    run.ui.Tell(Subject{}, "SQL Statement", NO_QUERY_TEXT, Icon::kError);
+    throw FatalExit(1);
+  }
+  query.ExecutePrepared("executing query");
   query.BindText(1, field->text, FIELD_READ_LENGTH + 1);
   const int count = query.ResultColumns().value_or(0);
   if (columns.size() == pass.first) {
     if (count == 0) {
-      run.ui.Tell(Subject{}, "SQL Statement", "The statement gives no columns.", Icon::kError);
+      run.ui.Tell(Subject{}, "SQL Statement", NO_QUERY_TEXT, Icon::kError);
       throw FatalExit(1);
     }
     for (int c = 1; c <= count; ++c) columns.push_back(Column{{}, ColumnProfile(origin_day), {}});

@@ -1,6 +1,7 @@
 #include "extract/data_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "diag/fatal.h"
 #include "platform/files.h"
@@ -14,8 +15,10 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 18;
 
 DataFileWriter::DataFileWriter(RunState& run) : run_(run) {}
 
-int DataFileWriter::Open(const std::string& path) {
+int DataFileWriter::Open(const std::string& path, bool may_replace) {
   path_ = path;
+  partial_path_ = path + ".partial";
+  may_replace_ = may_replace;
   replaces_ = PathExists(path);
   if (int error = file_.Create(path)) return error;
   open_ = true;
@@ -33,7 +36,25 @@ void DataFileWriter::Write(std::string_view line) {
 
 void DataFileWriter::Commit() {
   if (int error = WriteBuffer()) Fail(error);
-  if (int error = file_.MoveTo(path_, /*durable=*/true)) Fail(error);
+  int error = file_.MoveTo(path_, /*durable=*/true, may_replace_);
+  if (error == EEXIST && !may_replace_) {
+    // Another import holds the data file's lock, so something else put it there.
+    std::string kept;
+    error = file_.MoveToFreeName(path_ + ".new", "", /*durable=*/true, kept);
+    if (error == 0) {
+      open_ = false;
+      kept_whole_ = true;
+      run_.ui.Tell(
+          Subject{}, "Error",
+          "A data file " + path_ + " appeared while the import ran; it was left as it is.\n" +
+              (lines_ == 1 ? std::string("The record of this import is in ")
+                           : "The " + std::to_string(lines_) + " records of this import are in ") +
+              kept + ".\n",
+          Icon::kError);
+      throw FatalExit(1);
+    }
+  }
+  if (error != 0) Fail(error);
   open_ = false;
 }
 
@@ -46,7 +67,7 @@ long DataFileWriter::KeepPartial(int& error) {
     file_.Remove();
     return 0;
   }
-  error = file_.MoveTo(partial_path(), /*durable=*/false);
+  error = file_.MoveToFreeName(path_ + ".partial", "", /*durable=*/false, partial_path_);
   if (error != 0) {
     file_.Remove();
     return 0;

@@ -30,8 +30,9 @@ class DataFileWriter : public RecordSink {
   DataFileWriter& operator=(const DataFileWriter&) = delete;
 
   // Starts the new file for the data file `path`: 0, or the error number when it cannot be
-  // created.
-  int Open(const std::string& path);
+  // created. `may_replace`: the user agreed to replace a data file of that name; without that
+  // consent, Commit never replaces one, not even one that came while the import ran.
+  int Open(const std::string& path, bool may_replace);
 
   // Adds one complete line, its line feed included. Lines reach the file in large blocks; a
   // write that fails shows the system's reason and throws FatalExit, and the file then still
@@ -39,16 +40,21 @@ class DataFileWriter : public RecordSink {
   void Write(std::string_view line) override;
 
   // Writes the rest, makes the file durable and puts it in the place of the data file (of a
-  // symbolic link itself, never of its target). Fails as Write does.
+  // symbolic link itself, never of its target). Fails as Write does. When a data file came that
+  // it may not replace, keeps the records as the first free name of path() + ".new" (-2, -3 ...),
+  // tells the user so and throws FatalExit; kept_whole() is then true.
   void Commit();
 
   // After a failure: keeps the complete lines written so far as partial_path() and returns
   // their number; with none, removes the new file and returns 0. `error` is the reason when
-  // they could not be kept (and are gone), else 0.
+  // they could not be kept (and are gone), else 0. A file of that name from an earlier run is
+  // never replaced: the lines go to the first free name of path() + ".partial", "-2", "-3" ...
   long KeepPartial(int& error);
 
   const std::string& path() const { return path_; }
-  std::string partial_path() const { return path_ + ".partial"; }
+  // Where KeepPartial kept the lines, or would have.
+  const std::string& partial_path() const { return partial_path_; }
+  bool kept_whole() const { return kept_whole_; }
   // Whether something had the data file's name when Open was called.
   bool replaces() const { return replaces_; }
 
@@ -61,9 +67,12 @@ class DataFileWriter : public RecordSink {
   RunState& run_;
   ReplacementFile file_;
   std::string path_;
+  std::string partial_path_;
   bool replaces_ = false;
-  bool open_ = false;    // a new file exists that is neither committed nor kept
-  bool failed_ = false;  // a write failed: nothing more is written
+  bool may_replace_ = false;
+  bool kept_whole_ = false;  // complete, under another name than the data file's
+  bool open_ = false;        // a new file exists that is neither committed nor kept
+  bool failed_ = false;      // a write failed: nothing more is written
   std::string buffer_;
   long buffered_lines_ = 0;
   long lines_ = 0;                // complete lines in the file

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "datasource/statement.h"
+#include "datasource/statement_count.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "diag/visible_text.h"
@@ -436,12 +437,22 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     run.ui.Tell(Subject{}, "Memory", warning, Icon::kWarning);
     odbc.WholeResultTold = true;
   }
-  query.Execute(statement, "executing query");
-  const std::optional<int> result_columns = query.ResultColumns();
+  // What the statement gives is known before it runs, so that one that is no query, or of the
+  // wrong width, is refused without having run.
+  if (MayHoldSeveralStatements(statement)) {
+    run.ui.Tell(Subject{}, "SQL Statement", SEVERAL_STATEMENTS_TEXT, Icon::kError);
+    throw FatalExit(1);
+  }
+  query.Prepare(statement, "preparing query");
+  std::optional<int> result_columns = query.ResultColumns();
+  if (result_columns && *result_columns == 0) {
+    run.ui.Tell(Subject{}, "SQL Statement", NO_QUERY_TEXT, Icon::kError);
+    throw FatalExit(1);
+  }
   const int count = table.AttributeCount();
   // Result column j is written as attribute j: a statement of another width would shift or
   // drop fields in every line.
-  if (result_columns && *result_columns != count) {
+  auto refuse_width = [&] {
     const auto counted = [](int n, const char* noun) {
       return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
     };
@@ -450,6 +461,13 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
                     run.FileStem + run.NamesExtension + " has " + counted(count, "attribute") + ".",
                 Icon::kError);
     throw FatalExit(1);
+  };
+  if (result_columns && *result_columns != count) refuse_width();
+  query.ExecutePrepared("executing query");
+  // A driver that could not tell before is asked again.
+  if (!result_columns) {
+    result_columns = query.ResultColumns();
+    if (result_columns && *result_columns != count) refuse_width();
   }
   const std::size_t block_rows = result_columns ? BindRows(query, odbc.Driver, count) : 0;
   // Not judged: a result always has a first column, and the fetch reports a broken statement.

@@ -51,7 +51,7 @@ class ExtractionTest : public DatabaseTest {
   void Extract(const std::string& statement, const std::string& connection_options = "") {
     ConnectDataSource(run, odbc, ConnectionString() + connection_options);
     DataFileWriter data(run);
-    ASSERT_EQ(data.Open(path), 0);
+    ASSERT_EQ(data.Open(path, true), 0);
     try {
       extracted = RunExtraction(run, odbc, table, statement, data);
       data.Commit();
@@ -327,7 +327,7 @@ TEST_P(ExtractionTest, WarnsOnceBeforeTheQueryOfADriverThatHoldsTheWholeResult) 
   }
   ConnectDataSource(run, odbc, connection);
   DataFileWriter data(run);
-  ASSERT_EQ(data.Open(path), 0);
+  ASSERT_EQ(data.Open(path, true), 0);
   // Twice on one connection, as a preview and then the import run it: told once.
   RunExtraction(run, odbc, table, "SELECT id FROM shop ORDER BY id", data);
   extracted = RunExtraction(run, odbc, table, "SELECT id FROM shop ORDER BY id", data);
@@ -463,7 +463,8 @@ TEST_P(ExtractionTest, ResultOfAnotherWidthIsRefusedBeforeTheFirstRow) {
       {"c.\nc: discrete 9.\n", "SELECT id, c, c FROM shop",
        "SQL Statement: The statement gives 3 columns, but shop.names has 1 attribute."},
       {"c.\nc: discrete 9.\nd: ignore.\n", "UPDATE shop SET c = 'y'",
-       "SQL Statement: The statement gives 0 columns, but shop.names has 2 attributes."},
+       "SQL Statement: The statement is no query: it gives no columns to import.\n"
+       "It was not run: an import never changes its data source."},
   };
   for (const auto& c : cases) {
     CloseDataSource(odbc);
@@ -474,6 +475,9 @@ TEST_P(ExtractionTest, ResultOfAnotherWidthIsRefusedBeforeTheFirstRow) {
     EXPECT_EQ(FilesBesideTheDatabase(), std::vector<std::string>{});
     EXPECT_EQ(Errors(), std::vector<std::string>{c.message});
   }
+  std::vector<std::vector<std::string>> rows;
+  ASSERT_TRUE(Query("SELECT c FROM shop", rows));
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"x"}})) << "a refused statement ran";
 }
 
 TEST_P(ExtractionTest, BrokenStatementEndsTheRun) {
@@ -580,7 +584,7 @@ TEST_P(ServerGoneTest, FetchFailureEndsTheRunWithCompleteLines) {
   Define("n.\nn: continuous.\n");
 
   DataFileWriter writer(streaming);
-  ASSERT_EQ(writer.Open(path), 0);
+  ASSERT_EQ(writer.Open(path, true), 0);
   EXPECT_THROW(RunExtraction(streaming, odbc, table,
                              "SELECT i FROM generate_series(1, 1000000) AS g(i)", writer),
                FatalExit);

@@ -63,7 +63,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
   }
   if (batch && options->draft_names && options->tables.empty() && !options->sql_file) {
     if (!missing.empty()) missing += "\n";
-    missing += NO_TABLE_TEXT;
+    missing += NoTableText(*options->names_file);
   }
   if (!missing.empty()) {
     front.Tell(Subject{}, "Unattended Run", missing, Icon::kError);

@@ -46,6 +46,15 @@ int WriteWholeFile(const std::string& path, std::string_view content) {
   return file.MoveTo(path, /*durable=*/false);
 }
 
+int WriteNewFile(const std::string& path, std::string_view content) {
+  if (PathExists(path)) return EEXIST;
+  ReplacementFile file;
+  if (int error = file.Create(path)) return error;
+  std::size_t written = 0;
+  if (int error = file.Write(content.data(), content.size(), written)) return error;
+  return file.MoveTo(path, /*durable=*/false, /*replace=*/false);
+}
+
 FileKind KindOf(const std::string& path, int& error) {
   std::error_code code;
   const fs::file_status status = fs::status(PathOf(path), code);

@@ -36,6 +36,10 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // complete (ReplacementFile): 0, or the error number, and then the old file is as it was.
 int WriteWholeFile(const std::string& path, std::string_view content);
 
+// The same for a file that must not be there yet: EEXIST when something has the name `path`,
+// whatever came there while the content was written; nothing is then replaced.
+int WriteNewFile(const std::string& path, std::string_view content);
+
 // What a path names.
 enum class FileKind {
   kNothing,  // nothing: neither the path nor its folder exists

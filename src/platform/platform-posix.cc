@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +103,22 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Renames `from` to `to` only when nothing has the name `to`: EEXIST otherwise. In one step
+// where the file system can (renameat2), else by a second link that fails where a name exists.
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) {
+    if (errno != EPERM && errno != ENOTSUP) return errno;
+    // No links either (a FAT file system): look, then rename.
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0) return EEXIST;
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+  unlink(from.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -292,14 +310,18 @@ int ReplacementFile::Truncate(std::uint64_t size) {
   return ftruncate(state_->fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
-int ReplacementFile::MoveTo(const std::string& path, bool durable) {
+int ReplacementFile::MoveTo(const std::string& path, bool durable, bool replace) {
   if (state_->fd >= 0) {
     int error = durable && fsync(state_->fd) != 0 ? errno : 0;
     if (close(state_->fd) != 0 && error == 0) error = errno;
     state_->fd = -1;
     if (error != 0) return error;
   }
-  if (rename(state_->path.c_str(), path.c_str()) != 0) return errno;
+  if (replace) {
+    if (rename(state_->path.c_str(), path.c_str()) != 0) return errno;
+  } else if (int error = RenameWithoutReplacing(state_->path, path)) {
+    return error;
+  }
   state_->temporary = false;
   ForgetTemporary();
   return 0;
@@ -313,6 +335,65 @@ void ReplacementFile::Remove() {
     state_->temporary = false;
     ForgetTemporary();
   }
+}
+
+long CurrentProcessId() { return static_cast<long>(getpid()); }
+
+bool ProcessRunning(long pid) {
+  if (pid <= 0) return true;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+struct FileLock::State {
+  int fd = -1;
+  std::string path;
+};
+
+FileLock::FileLock() : state_(std::make_unique<State>()) {}
+
+FileLock::~FileLock() { Release(); }
+
+int FileLock::Acquire(const std::string& path, std::string_view content, std::string& holder) {
+  Release();
+  holder.clear();
+  // A holder that ends removes the file: the lock of a file that is gone locks nothing, so
+  // the file locked must still be the one of that name.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno == EWOULDBLOCK ? EAGAIN : errno;
+      if (error == EAGAIN) {
+        char buffer[512];
+        const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+        if (n > 0) holder.assign(buffer, static_cast<std::size_t>(n));
+      }
+      close(fd);
+      return error;
+    }
+    struct stat locked {
+    }, named{};
+    if (fstat(fd, &locked) != 0 || stat(path.c_str(), &named) != 0 ||
+        locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
+      close(fd);
+      continue;
+    }
+    if (ftruncate(fd, 0) == 0) {
+      ssize_t ignored = pwrite(fd, content.data(), content.size(), 0);
+      (void)ignored;  // the lock holds without its note
+    }
+    state_->fd = fd;
+    state_->path = path;
+    return 0;
+  }
+  return EAGAIN;
+}
+
+void FileLock::Release() {
+  if (state_->fd < 0) return;
+  unlink(state_->path.c_str());  // while still locked, so that nobody takes the old file
+  close(state_->fd);
+  state_->fd = -1;
 }
 
 }  // namespace brackwen

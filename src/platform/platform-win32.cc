@@ -322,14 +322,15 @@ int ReplacementFile::Truncate(std::uint64_t size) {
   return 0;
 }
 
-int ReplacementFile::MoveTo(const std::string& path, bool durable) {
+int ReplacementFile::MoveTo(const std::string& path, bool durable, bool replace) {
   if (state_->file != INVALID_HANDLE_VALUE) {
     int error = durable && !FlushFileBuffers(state_->file) ? LastErrno() : 0;
     if (!CloseHandle(state_->file) && error == 0) error = LastErrno();
     state_->file = INVALID_HANDLE_VALUE;
     if (error != 0) return error;
   }
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+  const DWORD flags =
+      (replace ? MOVEFILE_REPLACE_EXISTING : 0) | (durable ? MOVEFILE_WRITE_THROUGH : 0);
   if (!MoveFileExW(WideOf(state_->path).c_str(), WideOf(path).c_str(), flags)) return LastErrno();
   state_->temporary = false;
   ForgetTemporary();
@@ -344,6 +345,75 @@ void ReplacementFile::Remove() {
     state_->temporary = false;
     ForgetTemporary();
   }
+}
+
+long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool ProcessRunning(long pid) {
+  if (pid <= 0) return true;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+struct FileLock::State {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::string path;
+};
+
+namespace {
+
+// The byte that is locked lies far beyond the note, which others can then still read.
+OVERLAPPED LockedByte() {
+  OVERLAPPED where{};
+  where.Offset = 0;
+  where.OffsetHigh = 0x7fffffff;
+  return where;
+}
+
+}  // namespace
+
+FileLock::FileLock() : state_(std::make_unique<State>()) {}
+
+FileLock::~FileLock() { Release(); }
+
+int FileLock::Acquire(const std::string& path, std::string_view content, std::string& holder) {
+  Release();
+  holder.clear();
+  HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastErrno();
+  OVERLAPPED where = LockedByte();
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+      char buffer[512];
+      DWORD n = 0;
+      if (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) holder.assign(buffer, n);
+      CloseHandle(file);
+      return EAGAIN;
+    }
+    CloseHandle(file);
+    return ErrnoOf(error);
+  }
+  DWORD written = 0;
+  if (SetEndOfFile(file)) {
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  }
+  state_->file = file;
+  state_->path = path;
+  return 0;
+}
+
+void FileLock::Release() {
+  if (state_->file == INVALID_HANDLE_VALUE) return;
+  CloseHandle(state_->file);  // which releases the lock
+  state_->file = INVALID_HANDLE_VALUE;
+  DeleteFileW(WideOf(state_->path).c_str());  // fails, harmlessly, while another has it open
 }
 
 }  // namespace brackwen

@@ -1,6 +1,9 @@
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace brackwen {
 
@@ -23,6 +26,41 @@ void AppendSecret(std::string& secret, char c) {
     secret.swap(larger);
   }
   secret.push_back(c);
+}
+
+int ReplacementFile::MoveToFreeName(const std::string& stem, const std::string& extension,
+                                    bool durable, std::string& chosen) {
+  for (int n = 1; n <= 100; ++n) {
+    chosen = stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+    const int error = MoveTo(chosen, durable, /*replace=*/false);
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+std::vector<LeftTemporary> LeftTemporaries(const std::string& target) {
+  std::vector<LeftTemporary> left;
+  const std::string folder = FolderOf(target);
+  const std::string prefix = FileNameOf(target) + std::string(TEMPORARY_INFIX);
+  std::vector<std::string> names;
+  ListFolder(folder.empty() ? "." : folder, names);  // a folder that cannot be read has none
+  for (const std::string& name : names) {
+    if (!name.starts_with(prefix)) continue;
+    // The process id, and perhaps "-N" after it.
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const std::size_t digits = rest.find_first_not_of("0123456789");
+    const std::string_view pid_text = rest.substr(0, digits);
+    if (pid_text.empty() || pid_text.size() > 9) continue;
+    if (digits != std::string_view::npos &&
+        (rest[digits] != '-' || rest.size() == digits + 1 ||
+         rest.find_first_not_of("0123456789", digits + 1) != std::string_view::npos)) {
+      continue;
+    }
+    const long pid = std::stol(std::string(pid_text));
+    if (pid == CurrentProcessId() || ProcessRunning(pid)) continue;
+    left.push_back({JoinPath(folder, name), pid});
+  }
+  return left;
 }
 
 }  // namespace brackwen

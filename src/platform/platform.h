@@ -140,11 +140,63 @@ class ReplacementFile {
   // Cuts the file to its first `size` bytes. 0 or the error number.
   int Truncate(std::uint64_t size);
   // Closes the file (after writing it through to the disk when `durable`) and renames it to
-  // `path`, replacing whatever has that name: a symbolic link itself, never its target.
+  // `path`, replacing whatever has that name (a symbolic link itself, never its target), or with
+  // `replace` false only when nothing has it: EEXIST otherwise, whatever came there since it was
+  // last looked at (the system renames without replacing in one step).
   // 0 or the error number; the file is then closed and still in its temporary place.
-  int MoveTo(const std::string& path, bool durable);
+  int MoveTo(const std::string& path, bool durable, bool replace = true);
+  // MoveTo without replacing, to the first free name of `stem` + `extension`, `stem` + "-2" +
+  // `extension`, `stem` + "-3" + `extension` and so on: 0 with that name in `chosen`, or the
+  // error number (EEXIST when a hundred names are taken).
+  int MoveToFreeName(const std::string& stem, const std::string& extension, bool durable,
+                     std::string& chosen);
   // Closes and removes the file.
   void Remove();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// What ReplacementFile puts between the name of the file it replaces and its process id:
+// "shop.data.tmp-1234" (and "shop.data.tmp-1234-1" when that was taken).
+inline constexpr std::string_view TEMPORARY_INFIX = ".tmp-";
+
+// A temporary file of a ReplacementFile for `target` that an earlier process left behind.
+struct LeftTemporary {
+  std::string path;
+  long pid = 0;  // the process that made it
+};
+
+// The temporary files of ReplacementFile for `target` (in its folder) whose process is no
+// longer running: a process that was killed could not remove its own.
+std::vector<LeftTemporary> LeftTemporaries(const std::string& target);
+
+// This process's id.
+long CurrentProcessId();
+
+// Whether a process with the id `pid` is running; true when the system cannot tell.
+bool ProcessRunning(long pid);
+
+// An exclusive lock on a file, held from Acquire until Release or destruction, so that two
+// processes never do the same work at once. The system's own lock (flock, LockFileEx): it goes
+// with the process, however that ends, so a killed process leaves no lock behind, only its
+// file, which the next Acquire takes over.
+class FileLock {
+ public:
+  FileLock();
+  // Releases the lock.
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Creates or opens the file `path`, locks it without waiting, and writes `content` into it
+  // (what names the process that holds it). 0 when locked; EAGAIN when another process holds
+  // the lock, with what its file says in `holder`; another error number when the file cannot be
+  // made or locked.
+  int Acquire(const std::string& path, std::string_view content, std::string& holder);
+  // Removes the file and releases the lock; nothing when none is held.
+  void Release();
 
  private:
   struct State;

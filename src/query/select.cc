@@ -153,12 +153,14 @@ std::string ComposeSelect(RunState& run, const AttributeTable& table, const Cata
 }
 
 std::string BuildSelect(RunState& run, const AttributeTable& table, const Catalog& catalog,
-                        const ColumnMapping& mapping, char quote) {
+                        const ColumnMapping& mapping, char quote, bool* edited) {
   std::string SelectStatement = ComposeSelect(run, table, catalog, mapping, quote);
+  const std::string built = SelectStatement;
   if (run.ui.AskYesNo(Subject{.topic = Topic::kSeeStatement}, "SQL Statement",
                       "Would you like to see or\nedit the SQL statement?", Icon::kNone)) {
     EditStatement(run, SelectStatement);
   }
+  if (edited) *edited = SelectStatement != built;
   return SelectStatement;
 }
 

@@ -31,9 +31,10 @@ std::string ComposeSelect(RunState& run, const AttributeTable& table, const Cata
                           const ColumnMapping& mapping, char quote);
 
 // ComposeSelect, then offers the statement editor. Returns the final statement. `quote` goes
-// around every table and column name; a space means none.
+// around every table and column name; a space means none. `edited`, when given, says whether
+// the user changed the statement in the editor.
 std::string BuildSelect(RunState& run, const AttributeTable& table, const Catalog& catalog,
-                        const ColumnMapping& mapping, char quote);
+                        const ColumnMapping& mapping, char quote, bool* edited = nullptr);
 
 }  // namespace brackwen
 

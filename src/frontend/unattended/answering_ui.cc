@@ -180,7 +180,10 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
   }
   bool yes = front_.AskYesNo(subject, VisibleLines(caption), VisibleLines(text), icon);
   if (subject.topic == Topic::kDataFileExists) given_.overwrite = yes;
-  if (subject.topic == Topic::kErrorLimit) given_.continue_after_errors = yes;
+  if (subject.topic == Topic::kErrorLimit) {
+    given_.continue_after_errors = yes;
+    given_.stopped_at_error_limit = !yes;
+  }
   if (subject.topic == Topic::kKeyProposal && yes && subject.candidates.size() == 2) {
     given_.joins.push_back({subject.table, subject.candidates[1].column,
                             subject.candidates[0].table, subject.candidates[0].column});

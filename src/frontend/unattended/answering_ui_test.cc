@@ -286,11 +286,12 @@ TEST(AnsweringUi, BatchNamesAMissingOverwriteWithTheOtherAnswers) {
 
 TEST(AnsweringUi, InteractiveAnswersAreRecordedForReplay) {
   ScriptedUi front;
-  front.yes_no = {true};
+  front.yes_no = {true, false};
   front.choices = {{Choice::kChosen, 1}, {Choice::kChosen, 0}, {Choice::kChosen, 1}};
   front.edits = {"SELECT 1;"};
   AnsweringUi ui(Answers{}, front, false);
   EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning", "x", Icon::kWarning));
+  EXPECT_FALSE(ui.AskYesNo({.topic = Topic::kErrorLimit}, "Error Limit", "x", Icon::kNone));
   ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
   Subject key{.topic = Topic::kKeyColumn, .table = "visits", .candidates = {{"visits", "cid"}}};
   ui.ChooseItem(key, "Key for visits?", {"cid"});
@@ -310,6 +311,7 @@ TEST(AnsweringUi, InteractiveAnswersAreRecordedForReplay) {
   EXPECT_EQ(given.joins[0].other_table, "cases");
   EXPECT_EQ(given.joins[0].other_column, "id");
   EXPECT_EQ(given.sql_text, "SELECT 1;");
+  EXPECT_TRUE(given.stopped_at_error_limit);  // worth a line that runs it again
 }
 
 // A password is passed through, never kept: the replay only learns that one was typed.
