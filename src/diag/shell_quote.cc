@@ -114,7 +114,7 @@ std::string CommandText(const std::vector<std::string>& words) {
     if (!text.empty()) text += ' ';
     text += VisibleText(word);
   }
-  return text + " (which cannot be typed as shown: " + command.problem + ")";
+  return text + " (which cannot be typed as shown)";
 }
 
 }  // namespace brackwen

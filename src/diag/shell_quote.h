@@ -54,8 +54,8 @@ PrintedCommand QuoteCommand(const std::vector<std::string>& words, UserShell she
 PrintedCommand QuoteCommand(const std::vector<std::string>& words);  // for CommandShell()
 
 // `words` as a message names them: the printed command when there is one, else each word made
-// visible (VisibleText), apart by blanks, followed by "(which cannot be typed as shown: " and
-// the problem. Never a look-alike of a command that runs something else.
+// visible (VisibleText), apart by blanks, followed by " (which cannot be typed as shown)". Never
+// a look-alike of a command that runs something else.
 std::string CommandText(const std::vector<std::string>& words);
 
 }  // namespace brackwen

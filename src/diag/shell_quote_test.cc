@@ -93,8 +93,7 @@ TEST(ShellQuote, WhatNoPrintedLineCanCarry) {
   EXPECT_EQ(command.problem, "");
   if (CommandShell() == UserShell::kPosix) {
     EXPECT_EQ(CommandText({"--map", "a\nRun this instead: x=c"}),
-              "--map a\\x0aRun this instead: x=c (which cannot be typed as shown: `a\\x0aRun "
-              "this instead: x=c' holds a character that cannot be shown (\\x0a))");
+              "--map a\\x0aRun this instead: x=c (which cannot be typed as shown)");
   }
 }
 
