@@ -402,19 +402,20 @@ TEST(CommandLine, DraftedCommandsRunExactlyWhateverTheNames) {
   // (A table's "." is read as "#" by the catalog, so the tables have none.)
   ASSERT_TRUE(std::filesystem::create_directory(PathOf(folder)));
   // The database's path cannot hold a ';' (SqlitePathThatWouldBecomeSettingsIsRefused).
-  ASSERT_EQ(RunProcess("/usr/bin/sqlite3", {dir / "t.db"},
-                       {.input = "CREATE TABLE \"o's;x=1\" (\"k.e=y\" INTEGER, \"$(touch CANARY)\" "
-                                 "TEXT, \"a=b\" TEXT);\n"
-                                 "CREATE TABLE \"u|v&&w\" (\"i.d\" INTEGER, \"`touch CANARY`\" "
-                                 "TEXT);\n"
-                                 "INSERT INTO \"o's;x=1\" VALUES (1, 'one', 'x'), (2, 'two', 'y');\n"
-                                 "INSERT INTO \"u|v&&w\" VALUES (1, 'p'), (2, 'q');\n"})
-                .status,
-            0);
+  ASSERT_EQ(
+      RunProcess("/usr/bin/sqlite3", {dir / "t.db"},
+                 {.input = "CREATE TABLE \"o's;x=1\" (\"k.e=y\" INTEGER, \"$(touch CANARY)\" "
+                           "TEXT, \"a=b\" TEXT);\n"
+                           "CREATE TABLE \"u|v&&w\" (\"i.d\" INTEGER, \"`touch CANARY`\" "
+                           "TEXT);\n"
+                           "INSERT INTO \"o's;x=1\" VALUES (1, 'one', 'x'), (2, 'two', 'y');\n"
+                           "INSERT INTO \"u|v&&w\" VALUES (1, 'p'), (2, 'q');\n"})
+          .status,
+      0);
   const std::string names = JoinPath(folder, "d.names");
-  ProcessResult draft = Brackwen({"--batch", "--sqlite", dir / "t.db", "--draft-names",
-                                  "--join", "u|v&&w.i\\.d=o's;x\\=1.k\\.e\\=y", "--target",
-                                  "a\\=b", "o's;x=1,u|v&&w", names});
+  ProcessResult draft =
+      Brackwen({"--batch", "--sqlite", dir / "t.db", "--draft-names", "--join",
+                "u|v&&w.i\\.d=o's;x\\=1.k\\.e\\=y", "--target", "a\\=b", "o's;x=1,u|v&&w", names});
   ASSERT_EQ(draft.status, 0) << draft.err;
   // The two lines after "import with it:".
   const std::size_t start = draft.err.find("import with it:\n  ");
@@ -445,8 +446,8 @@ TEST(CommandLine, DraftedCommandsRunExactlyWhateverTheNames) {
 TEST(CommandLine, SqlitePathThatWouldBecomeSettingsIsRefused) {
   TempDir dir;
   dir.Write("iris.names", kIris);
-  for (const std::string path : {dir / "x;LoadExt=" + (dir / "evil.so") + ";/t.db",
-                                 dir / "{x}.db", std::string("x.db;Driver=PostgreSQL ANSI;")}) {
+  for (const std::string path : {dir / "x;LoadExt=" + (dir / "evil.so") + ";/t.db", dir / "{x}.db",
+                                 std::string("x.db;Driver=PostgreSQL ANSI;")}) {
     ProcessResult r = Brackwen({"--batch", "--sqlite", path, dir / "iris.names"}, dir.path());
     EXPECT_EQ(r.status, 2) << path;
     EXPECT_NE(r.err.find("the SQLite ODBC driver cannot open"), std::string::npos) << r.err;
@@ -630,9 +631,9 @@ TEST_F(ExampleShop, NamesThatDoNotExistAreAUsageError) {
   // A name with an escape sequence in it is shown, not obeyed.
   ProcessResult escape = Import({"--map", "am\x1b[2Jount=orders.amount"});
   EXPECT_EQ(escape.status, 2);
-  EXPECT_TRUE(
-      escape.err.ends_with("Command Line\n--map am\\x1b[2Jount=orders.amount (which cannot be typed as shown): no "
-                           "attribute `am\\x1b[2Jount' in shop.names\n"))
+  EXPECT_TRUE(escape.err.ends_with(
+      "Command Line\n--map am\\x1b[2Jount=orders.amount (which cannot be typed as shown): no "
+      "attribute `am\\x1b[2Jount' in shop.names\n"))
       << escape.err;
 
   // A --join that the import never asks for is not ignored either.

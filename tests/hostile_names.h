@@ -32,9 +32,15 @@ inline const std::vector<HostileName>& HostileNames() {
       {"escape", "q'\x1b;touch CANARY;"},
       {"escape sequence", "\x1b[8mhidden\x1b]0;title\x07"},
       {"C1 control", "t\xc2\x85"},
-      {"C1 CSI", "a\xc2\x9b" "31m"},
-      {"right-to-left override", "a\xe2\x80\xae" "b"},
-      {"invalid UTF-8", "a\xff\xfe" "b"},
+      {"C1 CSI",
+       "a\xc2\x9b"
+       "31m"},
+      {"right-to-left override",
+       "a\xe2\x80\xae"
+       "b"},
+      {"invalid UTF-8",
+       "a\xff\xfe"
+       "b"},
       {"percent", "%OS%"},
       {"lone percent", "100%"},
       {"bang", "!OS!"},

@@ -126,7 +126,10 @@ TEST_F(PrintedCommands, ReplayAndDraftCommandsRunExactlyOrAreNotPrinted) {
            {{"a", ColumnOptionText(name, "c")}},
            {{name, "k", "t", "id"}},
            temp_ / "x.names"},
-          {"column", {{"a", ColumnOptionText("t", name)}}, {{"t", "id", "u", name}}, temp_ / "x.names"},
+          {"column",
+           {{"a", ColumnOptionText("t", name)}},
+           {{"t", "id", "u", name}},
+           temp_ / "x.names"},
           {"folder", {{"a", "t.c"}}, {}, folder + "/x.names"},
       };
       for (const auto& role : roles) {
@@ -155,8 +158,7 @@ TEST_F(PrintedCommands, ReplayAndDraftCommandsRunExactlyOrAreNotPrinted) {
         EXPECT_EQ(options.names_file, role.names_file) << replay.line;
 
         ASSERT_EQ(check.problem, "");
-        EXPECT_EQ(Run(shell, check.line),
-                  (std::vector<std::string>{"--check", role.names_file}));
+        EXPECT_EQ(Run(shell, check.line), (std::vector<std::string>{"--check", role.names_file}));
       }
     }
   }

@@ -334,7 +334,8 @@ std::string UsageText(const char* program) {
   }
   return text +
          "\nIn --map, --join and --target, a name that holds \"=\", \".\" or \"\\\" has a "
-         "backslash\nbefore each of them: the --map value a\\=b=t.c takes attribute a=b from column c.\n"
+         "backslash\nbefore each of them: the --map value a\\=b=t.c takes attribute a=b from "
+         "column c.\n"
          "\nKeep the password out of --connect: give it in BRACKWEN_PASSWORD, or type it when "
          "asked.\n\n"
          "Exit status: 0 after a complete import, 1 after a failure, refusal or cancellation,\n"

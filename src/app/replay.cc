@@ -71,9 +71,9 @@ ReplayCommand BuildReplayCommand(const ReplaySource& source, UserShell shell) {
       words.insert(words.end(), {"--map", OptionName(map.attribute) + "=" + map.column_text});
     }
     for (const JoinAnswer& join : source.answers.joins) {
-      words.insert(words.end(), {"--join", ColumnOptionText(join.table, join.key) + "=" +
-                                               ColumnOptionText(join.other_table,
-                                                                join.other_column)});
+      words.insert(words.end(),
+                   {"--join", ColumnOptionText(join.table, join.key) + "=" +
+                                  ColumnOptionText(join.other_table, join.other_column)});
     }
   }
   words.push_back(source.names_file);

@@ -39,7 +39,6 @@ TEST(Replay, ShellQuoteSurvivesTheShell) {
   EXPECT_EQ(ShellWords(line), words) << line;
   EXPECT_EQ(ShellQuote("/tmp/x/iris.names"), "/tmp/x/iris.names");  // no quotes where none help
   EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
-
 }
 
 // Names that hold the options' own separators are escaped; a name that no printed line can carry

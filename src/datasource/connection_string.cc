@@ -109,7 +109,8 @@ std::string SqlitePathProblem(std::string_view path) {
   const std::size_t at = path.find_first_of(";{}");
   if (at == std::string_view::npos) return "";
   return "the SQLite ODBC driver cannot open " + VisibleText(path) + ": it would read the '" +
-         path[at] + "' in it as part of its settings (move the file, or link it, to a path without "
+         path[at] +
+         "' in it as part of its settings (move the file, or link it, to a path without "
          "';', '{' and '}')";
 }
 

@@ -85,7 +85,8 @@ TEST(ShellQuote, WhatNoPrintedLineCanCarry) {
 
   // One such word makes the whole command unprintable; a message then shows every word
   // visibly and says that it is no command.
-  PrintedCommand command = QuoteCommand({"brackwen", "--map", "a\tb=t.c", "x y"}, UserShell::kPosix);
+  PrintedCommand command =
+      QuoteCommand({"brackwen", "--map", "a\tb=t.c", "x y"}, UserShell::kPosix);
   EXPECT_EQ(command.line, "");
   EXPECT_EQ(command.problem, "`a\\x09b=t.c' holds a character that cannot be shown (\\x09)");
   command = QuoteCommand({"brackwen", "--map", "a b=t.c"}, UserShell::kPosix);

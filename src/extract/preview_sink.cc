@@ -18,11 +18,11 @@ void PreviewSink::Write(std::string_view line) {
   bool written = false;
   if (visible_) {
     const bool ends = line.ends_with('\n');
-    written = WriteText(out_, VisibleText(ends ? line.substr(0, line.size() - 1) : line) +
-                                  (ends ? "\n" : ""));
+    written = WriteText(
+        out_, VisibleText(ends ? line.substr(0, line.size() - 1) : line) + (ends ? "\n" : ""));
   } else {
-    written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
-              std::fflush(out_) == 0;
+    written =
+        std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
   }
   if (!written) {
     const int error = errno;

@@ -12,7 +12,9 @@ namespace {
 // On a terminal a value's control characters are shown, not obeyed; elsewhere the lines go as
 // the data file would hold them. Past the limit nothing is written.
 TEST(PreviewSink, ShowsControlCharactersOnlyToATerminal) {
-  const std::string line = "a\x1b]0;title\x07,b\tc\xc2\x9b,\xe2\x80\xae" "d\n";
+  const std::string line =
+      "a\x1b]0;title\x07,b\tc\xc2\x9b,\xe2\x80\xae"
+      "d\n";
   for (bool terminal : {true, false}) {
     testing::TempDir dir;
     std::FILE* out = OpenFile(dir / "out", "wb");

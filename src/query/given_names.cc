@@ -50,8 +50,8 @@ std::string ColumnOptionText(std::string_view table, std::string_view column) {
 }
 
 bool NamesTableColumn(std::string_view text, std::string_view table, std::string_view column) {
-  for (std::size_t from = 0, point; (point = FindUnescaped(text.substr(from), '.')) !=
-                                    std::string_view::npos;
+  for (std::size_t from = 0, point;
+       (point = FindUnescaped(text.substr(from), '.')) != std::string_view::npos;
        from += point + 1) {
     const std::size_t at = from + point;
     if (UnescapeOptionName(text.substr(0, at)) == table &&

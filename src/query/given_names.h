@@ -35,7 +35,7 @@ bool NamesTableColumn(std::string_view text, std::string_view table, std::string
 // --map ATTR=COLUMN or --map ATTR=TABLE.COLUMN. Without a point the text is a column name; with
 // one, a column of that table is meant when there is one, else the whole text is the column.
 struct ColumnAnswer {
-  std::string attribute;  // the name itself
+  std::string attribute;    // the name itself
   std::string column_text;  // as the option writes it (OptionName, ColumnOptionText)
 };
 

@@ -44,7 +44,9 @@ TEST_F(CheckGivenNamesTest, MapNamesAColumnOrATableColumn) {
     const char* text;
     int column;
   } cases[] = {
-      {"items.price", 6},     {"orders.price", 2}, {"note", 3},
+      {"items.price", 6},
+      {"orders.price", 2},
+      {"note", 3},
       {"price.net", 7},        // no table "price": the whole text is the column
       {"items.price.net", 7},  // the table, then a column with a point in its name
       // A backslash before "." and "=" makes them part of a name.

@@ -371,7 +371,8 @@ std::optional<DataSourceChoice> DesktopUi::ChooseDataSource(
   rules.sqlite_file = [&](const std::string& file) -> std::optional<std::string> {
     const std::string problem = SqlitePathProblem(file);
     if (problem.empty()) return SqliteConnectionString(file);
-    ui.Box({.caption = DATA_SOURCE_CAPTION, .text = "Refused: " + problem + ".",
+    ui.Box({.caption = DATA_SOURCE_CAPTION,
+            .text = "Refused: " + problem + ".",
             .icon = Icon::kError});
     return std::nullopt;
   };

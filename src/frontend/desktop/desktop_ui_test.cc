@@ -253,8 +253,8 @@ TEST(DesktopUi, SqliteFileThatWouldBecomeSettingsIsRefused) {
   desktop.toolkit.answers = {BoxAnswer::kOk};
   ASSERT_TRUE(desktop.ui.ChooseDataSource({}));
   EXPECT_EQ(desktop.toolkit.sqlite_fields,
-            (std::vector<std::optional<std::string>>{
-                std::nullopt, SqliteConnectionString("/data/shop.db")}));
+            (std::vector<std::optional<std::string>>{std::nullopt,
+                                                     SqliteConnectionString("/data/shop.db")}));
   EXPECT_EQ(desktop.toolkit.boxes,
             std::vector<std::string>{
                 "Select Data Source: Refused: the SQLite ODBC driver cannot open "

@@ -246,9 +246,9 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
             guessed_target_ || std::find(guessed_attributes_.begin(), guessed_attributes_.end(),
                                          subject.attribute) != guessed_attributes_.end();
         if (subject.topic == Topic::kKeyColumn && !guessed) {
-          missing_.push_back({CommandText({"--join", OptionName(subject.table) + ".KEY=OTHER.COLUMN"}),
-                              "the key of table " + VisibleText(subject.table),
-                              subject.candidates});
+          missing_.push_back(
+              {CommandText({"--join", OptionName(subject.table) + ".KEY=OTHER.COLUMN"}),
+               "the key of table " + VisibleText(subject.table), subject.candidates});
         }
         return Provisional(subject, subject.main_table);
       }
