@@ -43,29 +43,43 @@ std::string RecorderPath() {
 
 class PrintedCommands : public ::testing::Test {
  protected:
-  // The arguments that `line` gives the program when `shell` runs it in another folder; fails
-  // the test when the line creates the canary file there.
-  std::vector<std::string> Run(const Shell& shell, const std::string& line) {
+  // The arguments that each of `lines` gives the program when `shell` runs them, one after
+  // another, in another folder; fails the test when a line creates the canary file there.
+  std::vector<std::vector<std::string>> Run(const Shell& shell,
+                                            const std::vector<std::string>& lines) {
     const std::string record = temp_ / "argv";
     std::filesystem::remove(record);
     testing::ProcessOptions options{.cwd = elsewhere_, .env = {"ARGV_RECORD_FILE=" + record}};
     std::vector<std::string> args = shell.args;
+    std::string script;
+    for (const std::string& line : lines) {
+      script += line + (shell.kind == UserShell::kCmd ? "\r\n" : "\n");
+    }
     if (shell.kind == UserShell::kCmd) {
-      options.input = line + "\r\n";
+      options.input = script;
     } else {
-      args.push_back(line);
+      args.push_back(script);
     }
     const testing::ProcessResult result = testing::RunProcess(shell.program, args, options);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_FALSE(std::filesystem::exists(elsewhere_ + "/" + testing::CANARY));
     std::filesystem::remove(elsewhere_ + "/" + testing::CANARY);
     const std::string out = testing::ReadFile(record);
-    std::vector<std::string> words;
+    std::vector<std::string> fields;
     for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos;
          start = end + 1) {
-      words.push_back(out.substr(start, end - start));
+      fields.push_back(out.substr(start, end - start));
     }
-    return words;
+    std::vector<std::vector<std::string>> runs;
+    for (std::size_t i = 0; i < fields.size();) {
+      const std::size_t count = std::stoul(fields[i++]);
+      if (fields.size() - i < count) break;
+      runs.emplace_back(fields.begin() + i, fields.begin() + i + count);
+      i += count;
+    }
+    EXPECT_EQ(runs.size(), lines.size()) << script;
+    runs.resize(lines.size());
+    return runs;
   }
 
   // What brackwen would make of the arguments.
@@ -83,6 +97,17 @@ class PrintedCommands : public ::testing::Test {
   testing::TempDir other_;
   std::string elsewhere_ = other_.path();
 };
+
+// Whether the line can be given to cmd.exe on its standard input as a console would give it:
+// piped input is read in the console's code page (Wine's cmd.exe heeds no chcp 65001 there),
+// while a console hands over what was typed or pasted as UTF-16.
+bool CmdCanRead(const Shell& shell, const std::string& name) {
+  if (shell.kind != UserShell::kCmd) return true;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
 
 bool SameMaps(const std::vector<ColumnAnswer>& a, const std::vector<ColumnAnswer>& b) {
   if (a.size() != b.size()) return false;
@@ -114,6 +139,7 @@ TEST_F(PrintedCommands, ReplayAndDraftCommandsRunExactlyOrAreNotPrinted) {
       const std::string& name = hostile.name;
       SCOPED_TRACE(std::string(shell.name) + ", " + hostile.what + ": " + VisibleText(name));
       const bool printable = UnprintableReason(name, shell.kind).empty();
+      if (printable && !CmdCanRead(shell, name)) continue;
       const std::string folder = temp_ / name;
       const struct {
         const char* role;
@@ -132,34 +158,42 @@ TEST_F(PrintedCommands, ReplayAndDraftCommandsRunExactlyOrAreNotPrinted) {
            temp_ / "x.names"},
           {"folder", {{"a", "t.c"}}, {}, folder + "/x.names"},
       };
+      std::vector<std::string> lines;
       for (const auto& role : roles) {
-        SCOPED_TRACE(role.role);
         ReplaySource source{.program = program,
                             .names_file = role.names_file,
                             .connection = SqliteConnectionString("/data/shop.db")};
         source.answers.maps = role.maps;
         source.answers.joins = role.joins;
         const ReplayCommand replay = BuildReplayCommand(source, shell.kind);
-        const PrintedCommand check =
-            QuoteCommand({program, "--check", role.names_file}, shell.kind);
-        if (!printable) {
-          EXPECT_EQ(replay.line, "");
+        if (printable) {
+          EXPECT_EQ(replay.problem, "") << role.role;
+          lines.push_back(replay.line);
+        } else {
+          EXPECT_EQ(replay.line, "") << role.role;
           EXPECT_NE(replay.problem.find(VisibleText(name)), std::string::npos) << replay.problem;
           EXPECT_EQ(VisibleLines(replay.problem), replay.problem);
-          if (std::string_view(role.role) == "folder") EXPECT_EQ(check.line, "");
-          continue;
         }
-        ASSERT_EQ(replay.problem, "");
-        const Options options = Parse(Run(shell, replay.line));
+      }
+      // The draft's command that checks the names file names only the file.
+      const std::string names_file = roles[3].names_file;
+      const PrintedCommand check = QuoteCommand({program, "--check", names_file}, shell.kind);
+      EXPECT_EQ(check.problem.empty(), printable);
+      if (!printable) continue;
+      lines.push_back(check.line);
+
+      const std::vector<std::vector<std::string>> runs = Run(shell, lines);
+      for (std::size_t i = 0; i < std::size(roles); ++i) {
+        const auto& role = roles[i];
+        SCOPED_TRACE(std::string(role.role) + ": " + lines[i]);
+        const Options options = Parse(runs[i]);
         EXPECT_TRUE(options.batch && options.overwrite);
         EXPECT_EQ(options.sqlite, "/data/shop.db");
-        EXPECT_TRUE(SameMaps(options.maps, role.maps)) << replay.line;
-        EXPECT_TRUE(SameJoins(options.joins, role.joins)) << replay.line;
-        EXPECT_EQ(options.names_file, role.names_file) << replay.line;
-
-        ASSERT_EQ(check.problem, "");
-        EXPECT_EQ(Run(shell, check.line), (std::vector<std::string>{"--check", role.names_file}));
+        EXPECT_TRUE(SameMaps(options.maps, role.maps));
+        EXPECT_TRUE(SameJoins(options.joins, role.joins));
+        EXPECT_EQ(options.names_file, role.names_file);
       }
+      EXPECT_EQ(runs.back(), (std::vector<std::string>{"--check", names_file})) << check.line;
     }
   }
 }
@@ -175,7 +209,9 @@ TEST_F(PrintedCommands, MissingOptionsOfAnUnattendedRunRunExactly) {
       SCOPED_TRACE(std::string(shell.name) + ", " + hostile.what + ": " + VisibleText(name));
       const std::string map = MapOption({name, "COLUMN"});
       const std::string join = JoinOption({name, "KEY", "OTHER", "COLUMN"});
-      if (!UnprintableReason(name, shell.kind).empty()) {
+      const bool printable = UnprintableReason(name, shell.kind).empty();
+      if (printable && !CmdCanRead(shell, name)) continue;
+      if (!printable) {
         // Shown for what it is, and said to be no command.
         for (const std::string& text : {map, join}) {
           EXPECT_EQ(VisibleLines(text), text);
@@ -184,7 +220,7 @@ TEST_F(PrintedCommands, MissingOptionsOfAnUnattendedRunRunExactly) {
         continue;
       }
       const Options options =
-          Parse(Run(shell, QuoteCommand({program}, shell.kind).line + " " + map + " " + join));
+          Parse(Run(shell, {QuoteCommand({program}, shell.kind).line + " " + map + " " + join})[0]);
       ASSERT_EQ(options.maps.size(), 1u);
       EXPECT_EQ(options.maps[0].attribute, name);
       EXPECT_EQ(options.maps[0].column_text, "COLUMN");
