@@ -148,7 +148,9 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
            command.line + "\n";
   } else {
     // A look-alike would run something else: better none, and why.
-    text = ShownCommand(command, "The command that would run it again") + "\n";
+    text = ShownCommand(command, after_failure ? "The command that runs it again"
+                                               : "The command that repeats this import") +
+           "\n";
   }
   text += note;
   if (command.password_left_out && command.problem.empty()) text += PASSWORD_LEFT_OUT;

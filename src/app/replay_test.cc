@@ -155,6 +155,25 @@ TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
       << ui.Messages()[1];
 }
 
+// A name that no printed line can carry: the reason instead of a look-alike, and no password
+// note for a line that is not there.
+TEST_F(ShowReplayTest, SaysWhyNoCommandIsPrinted) {
+  Options options;
+  options.names_file = "data/iris.names";
+  options.dsn = "sales";
+  Answers given;
+  given.maps = {{"class",
+                 "t.a\xe2\x80\xae"
+                 "b"}};
+  given.password = true;
+  ScriptedUi ui;
+  ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0],
+            "Repeat This Import: The command that repeats this import cannot be printed: "
+            "`class=t.a\\u202eb' holds a character that cannot be shown (\\u202e).\n");
+}
+
 TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {
   Options options;
   const std::string note =
