@@ -426,6 +426,73 @@ TEST(CommandLine, NamesFilesInFoldersOfAnyName) {
   }
 }
 
+// A draft of tables whose names an attacker chose, in a folder so named: the commands that it
+// prints, run by sh (dash) and by bash from another folder, check the names file and import the
+// same rows, and no name runs anything.
+TEST(CommandLine, DraftedCommandsRunExactlyWhateverTheNames) {
+  SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3, sh and bash
+  TempDir dir;
+  TempDir elsewhere;
+  const std::string folder = dir / "it's $(touch CANARY) a=b.c;`touch CANARY`";
+  // (A table's "." is read as "#" by the catalog, so the tables have none.)
+  ASSERT_TRUE(std::filesystem::create_directory(PathOf(folder)));
+  // The database's path cannot hold a ';' (SqlitePathThatWouldBecomeSettingsIsRefused).
+  ASSERT_EQ(
+      RunProcess("/usr/bin/sqlite3", {dir / "t.db"},
+                 {.input = "CREATE TABLE \"o's;x=1\" (\"k.e=y\" INTEGER, \"$(touch CANARY)\" "
+                           "TEXT, \"a=b\" TEXT);\n"
+                           "CREATE TABLE \"u|v&&w\" (\"i.d\" INTEGER, \"`touch CANARY`\" "
+                           "TEXT);\n"
+                           "INSERT INTO \"o's;x=1\" VALUES (1, 'one', 'x'), (2, 'two', 'y');\n"
+                           "INSERT INTO \"u|v&&w\" VALUES (1, 'p'), (2, 'q');\n"})
+          .status,
+      0);
+  const std::string names = JoinPath(folder, "d.names");
+  ProcessResult draft =
+      Brackwen({"--batch", "--sqlite", dir / "t.db", "--draft-names", "--join",
+                "u|v&&w.i\\.d=o's;x\\=1.k\\.e\\=y", "--target", "a\\=b", "o's;x=1,u|v&&w", names});
+  ASSERT_EQ(draft.status, 0) << draft.err;
+  // The two lines after "import with it:".
+  const std::size_t start = draft.err.find("import with it:\n  ");
+  ASSERT_NE(start, std::string::npos) << draft.err;
+  std::istringstream lines(draft.err.substr(start));
+  std::string check, import;
+  std::getline(lines, check);
+  std::getline(lines, check);
+  std::getline(lines, import);
+  EXPECT_NE(import.find("--join"), std::string::npos) << draft.err;
+  for (const char* shell : {"sh", "bash"}) {
+    SCOPED_TRACE(shell);
+    ProcessResult checked = RunProcess(shell, {"-c", check}, {.cwd = elsewhere.path()});
+    EXPECT_EQ(checked.status, 0) << check << "\n" << checked.err;
+    ProcessResult imported =
+        RunProcess(shell, {"-c", import + " --batch --overwrite"}, {.cwd = elsewhere.path()});
+    EXPECT_EQ(imported.status, 0) << import << "\n" << imported.err;
+    std::string data;
+    ReadWholeFile(JoinPath(folder, "d.data"), data);
+    EXPECT_EQ(data.size() > 0 && std::count(data.begin(), data.end(), '\n') == 2, true) << data;
+    EXPECT_FALSE(elsewhere.Exists("CANARY"));
+    EXPECT_FALSE(dir.Exists("CANARY"));
+  }
+}
+
+// A --sqlite path that the driver would read as settings of its own is refused before any
+// connection: nothing is loaded, and no file is created.
+TEST(CommandLine, SqlitePathThatWouldBecomeSettingsIsRefused) {
+  TempDir dir;
+  dir.Write("iris.names", kIris);
+  for (const std::string path : {dir / "x;LoadExt=" + (dir / "evil.so") + ";/t.db", dir / "{x}.db",
+                                 std::string("x.db;Driver=PostgreSQL ANSI;")}) {
+    ProcessResult r = Brackwen({"--batch", "--sqlite", path, dir / "iris.names"}, dir.path());
+    EXPECT_EQ(r.status, 2) << path;
+    EXPECT_NE(r.err.find("the SQLite ODBC driver cannot open"), std::string::npos) << r.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf(dir.path())),
+                            std::filesystem::directory_iterator()),
+              1)
+        << path;
+  }
+}
+
 // The new data file replaces a symbolic link itself; what the link points to keeps its bytes.
 TEST(DataFileSafety, SymbolicLinkIsReplacedNotWrittenThrough) {
   SKIP_WITHOUT_POSIX_PROGRAMS();  // sqlite3
@@ -599,9 +666,9 @@ TEST_F(ExampleShop, NamesThatDoNotExistAreAUsageError) {
   // A name with an escape sequence in it is shown, not obeyed.
   ProcessResult escape = Import({"--map", "am\x1b[2Jount=orders.amount"});
   EXPECT_EQ(escape.status, 2);
-  EXPECT_TRUE(
-      escape.err.ends_with("Command Line\n--map $'am\\x1b[2Jount=orders.amount': no "
-                           "attribute `am\\x1b[2Jount' in shop.names\n"))
+  EXPECT_TRUE(escape.err.ends_with(
+      "Command Line\n--map am\\x1b[2Jount=orders.amount (which cannot be typed as shown): no "
+      "attribute `am\\x1b[2Jount' in shop.names\n"))
       << escape.err;
 
   // A --join that the import never asks for is not ignored either.

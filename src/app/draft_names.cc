@@ -105,29 +105,37 @@ void RunDraftNames(RunState& run, const Options& options,
   run.CurrentStep = 4;
   run.ui.ShowProgress(4, draft.rows, true);
 
+  // Named by absolute paths, the commands work from any folder.
+  const std::string names_file = AbsolutePath(path);
+  std::optional<std::string> sql_file = options.sql_file;
+  if (sql_file && *sql_file != "-") sql_file = AbsolutePath(*sql_file);
   ReplaySource import{
       .program = program,
-      .names_file = path,
+      .names_file = names_file,
       .connection = connection,
       .answers = {.maps = draft.maps, .joins = draft.joins, .password = odbc.PasswordGiven},
-      .sql_file = options.sql_file,
+      .sql_file = sql_file,
       .unattended = false,
       .overwrite = false};
   const ReplayCommand command = BuildReplayCommand(import);
+  const PrintedCommand check = QuoteCommand({program, "--check", names_file});
   const std::size_t count = draft.attributes.size();
   std::string text = "Wrote " + VisibleText(path) + ": " + std::to_string(count) +
                      (count == 1 ? " attribute" : " attributes") + ", the target `" +
                      VisibleText(draft.attributes[draft.target].name) + "'.\n" +
-                     "Check it, edit it where its comments call for it, and import with it:\n  " +
-                     ShellQuote(program) + " --check " + ShellQuote(path) + "\n  " + command.line +
-                     "\n";
+                     "Check it, edit it where its comments call for it, and import with it:\n";
+  if (check.problem.empty()) {
+    text += "  " + check.line + "\n  " + ShownCommand(command, "The import command") + "\n";
+  } else {
+    text += "(The commands cannot be printed: " + check.problem + ".)\n";
+  }
   if (draft.tables_alone) {
     text +=
         "The tables were read each alone: the import also needs a --join for each table "
         "but " +
         VisibleText(draft.attributes[draft.target].table) + " (or it asks for the keys).\n";
   }
-  if (command.password_left_out) text += PASSWORD_LEFT_OUT;
+  if (command.password_left_out && command.problem.empty()) text += PASSWORD_LEFT_OUT;
   run.ui.Tell(Subject{}, "Names File Drafted", text, Icon::kInformation);
   run.ui.Close();
 }

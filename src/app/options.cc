@@ -5,14 +5,17 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "datasource/connection_string.h"
 #include "diag/visible_text.h"
 #include "platform/files.h"
 
 namespace brackwen {
 namespace {
 
+// Splits `text` at the first `separator` that no backslash escapes (FindUnescaped); both sides
+// stay as written.
 bool SplitAt(std::string_view text, char separator, std::string& left, std::string& right) {
-  std::size_t at = text.find(separator);
+  std::size_t at = FindUnescaped(text, separator);
   if (at == std::string_view::npos || at == 0 || at + 1 == text.size()) return false;
   left = text.substr(0, at);
   right = text.substr(at + 1);
@@ -40,6 +43,7 @@ bool TakeMap(Parsed& parsed, const std::string& value, std::string& error) {
         "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `" + VisibleText(value) + "'";
     return false;
   }
+  answer.attribute = UnescapeOptionName(answer.attribute);
   parsed.options.maps.push_back(answer);
   return true;
 }
@@ -68,6 +72,8 @@ bool TakeJoin(Parsed& parsed, const std::string& value, std::string& error) {
     error = "--join needs TABLE.KEY=OTHER.COLUMN, not `" + VisibleText(value) + "'";
     return false;
   }
+  for (std::string* name : {&answer.table, &answer.key, &answer.other_table, &answer.other_column})
+    *name = UnescapeOptionName(*name);
   parsed.options.joins.push_back(answer);
   return true;
 }
@@ -103,7 +109,9 @@ struct OptionSpec {
 // Every option, in the order --help lists them.
 const OptionSpec OPTIONS[] = {
     {"--sqlite", "", "FILE", "read from an SQLite database file",
-     [](Parsed& p, const std::string& v, std::string&) {
+     [](Parsed& p, const std::string& v, std::string& error) {
+       error = SqlitePathProblem(v);
+       if (!error.empty()) return false;
        p.options.sqlite = v;
        ++p.sources;
        return true;
@@ -346,6 +354,9 @@ std::string UsageText(const char* program) {
     if (option.help) text += UsageLine(option);
   }
   return text +
+         "\nIn --map, --join and --target, a name that holds \"=\", \".\" or \"\\\" has a "
+         "backslash\nbefore each of them: the --map value a\\=b=t.c takes attribute a=b from "
+         "column c.\n"
          "\nKeep the password out of --connect: give it in BRACKWEN_PASSWORD, or type it when "
          "asked.\n\n"
          "Exit status: 0 after a complete import, 1 after a failure, refusal or cancellation,\n"

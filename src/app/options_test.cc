@@ -42,6 +42,27 @@ TEST(ParseOptions, ReadsEveryOption) {
   EXPECT_FALSE(Parse({}, error)->scale);
 }
 
+// A backslash makes "=", "." or itself part of a name; before anything else it is itself.
+TEST(ParseOptions, EscapedSeparatorsInNames) {
+  std::string error;
+  auto options = Parse({"--map", "a\\=b=t\\.x.c=d", "--map", "c:\\dir=x\\y", "--join",
+                        "t\\.x.k\\\\=u.id\\.2", "n.names"},
+                       error);
+  ASSERT_TRUE(options) << error;
+  ASSERT_EQ(options->maps.size(), 2u);
+  EXPECT_EQ(options->maps[0].attribute, "a=b");
+  EXPECT_EQ(options->maps[0].column_text, "t\\.x.c=d");  // read against the catalog later
+  EXPECT_EQ(options->maps[1].attribute, "c:\\dir");
+  EXPECT_EQ(options->maps[1].column_text, "x\\y");
+  ASSERT_EQ(options->joins.size(), 1u);
+  EXPECT_EQ(options->joins[0].table, "t.x");
+  EXPECT_EQ(options->joins[0].key, "k\\");
+  EXPECT_EQ(options->joins[0].other_table, "u");
+  EXPECT_EQ(options->joins[0].other_column, "id.2");
+  EXPECT_FALSE(Parse({"--map", "a\\=b"}, error));
+  EXPECT_EQ(error, "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `a\\=b'");
+}
+
 TEST(ParseOptions, PreviewAndDraft) {
   std::string error;
   // The number is optional: a following argument that is not one is the names file.
@@ -107,6 +128,14 @@ TEST(ParseOptions, UsageErrors) {
       {{"--scale", "2x"}, "--scale needs a number from 0.5 to 4, not `2x'"},
       {{"--scale="}, "--scale needs a number from 0.5 to 4, not `'"},
       {{"--scale", "nan"}, "--scale needs a number from 0.5 to 4, not `nan'"},
+      // A path that the SQLite driver would read as its own settings.
+      {{"--sqlite", "/data/x;LoadExt=/data/evil.so;/t.db"},
+       "the SQLite ODBC driver cannot open /data/x;LoadExt=/data/evil.so;/t.db: it would read the "
+       "';' in it as part of its settings (move the file, or link it, to a path without ';', '{' "
+       "and '}')"},
+      {{"--sqlite={x}.db"},
+       "the SQLite ODBC driver cannot open {x}.db: it would read the '{' in it as part of its "
+       "settings (move the file, or link it, to a path without ';', '{' and '}')"},
   };
   for (const auto& c : cases) {
     std::string error;

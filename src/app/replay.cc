@@ -60,6 +60,10 @@ std::string AbsoluteFrom(const std::string& path, const std::string& base) {
 }  // namespace
 
 ReplayCommand BuildReplayCommand(const ReplaySource& source) {
+  return BuildReplayCommand(source, CommandShell());
+}
+
+ReplayCommand BuildReplayCommand(const ReplaySource& source, UserShell shell) {
   ReplayCommand command;
   std::vector<std::string> words{source.program};
   if (source.unattended) words.push_back("--batch");
@@ -82,20 +86,25 @@ ReplayCommand BuildReplayCommand(const ReplaySource& source) {
     words.insert(words.end(), {"--sql", *source.sql_file});
   } else {
     for (const ColumnAnswer& map : source.answers.maps) {
-      words.insert(words.end(), {"--map", map.attribute + "=" + map.column_text});
+      words.insert(words.end(), {"--map", OptionName(map.attribute) + "=" + map.column_text});
     }
     for (const JoinAnswer& join : source.answers.joins) {
-      words.insert(words.end(), {"--join", join.table + "." + join.key + "=" + join.other_table +
-                                               "." + join.other_column});
+      words.insert(words.end(),
+                   {"--join", ColumnOptionText(join.table, join.key) + "=" +
+                                  ColumnOptionText(join.other_table, join.other_column)});
     }
   }
   words.push_back(source.names_file);
 
-  for (const std::string& word : words) {
-    if (!command.line.empty()) command.line += ' ';
-    command.line += ShellQuote(word);
-  }
+  PrintedCommand printed = QuoteCommand(words, shell);
+  command.line = std::move(printed.line);
+  command.problem = std::move(printed.problem);
   return command;
+}
+
+std::string ShownCommand(const ReplayCommand& command, std::string_view what) {
+  if (command.problem.empty()) return command.line;
+  return std::string(what) + " cannot be printed: " + command.problem + ".";
 }
 
 void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const Answers& given,
@@ -152,10 +161,19 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   }
 
   ReplayCommand command = BuildReplayCommand(source);
-  std::string text = (after_failure ? "To run it again with the same answers:\n"
-                                    : "To repeat this import without a single question, run:\n") +
-                     command.line + "\n" + note;
-  if (command.password_left_out) text += PASSWORD_LEFT_OUT;
+  std::string text;
+  if (command.problem.empty()) {
+    text = (after_failure ? "To run it again with the same answers:\n"
+                          : "To repeat this import without a single question, run:\n") +
+           command.line + "\n";
+  } else {
+    // A look-alike would run something else: better none, and why.
+    text = ShownCommand(command, after_failure ? "The command that runs it again"
+                                               : "The command that repeats this import") +
+           "\n";
+  }
+  text += note;
+  if (command.password_left_out && command.problem.empty()) text += PASSWORD_LEFT_OUT;
   if (after_failure && given.stopped_at_error_limit) {
     text += "Add --continue-after-errors to go on past the error limit.\n";
   }

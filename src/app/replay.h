@@ -8,6 +8,7 @@
 
 #include "app/answers.h"
 #include "app/options.h"
+#include "platform/platform.h"
 #include "ui/ui.h"
 
 namespace brackwen {
@@ -28,7 +29,9 @@ inline constexpr const char* PASSWORD_LEFT_OUT =
     "The password is left out: set BRACKWEN_PASSWORD before running the line.\n";
 
 struct ReplayCommand {
-  std::string line;  // the whole command, each word quoted for the shell
+  std::string line;  // the whole command, each word quoted for the shell; empty with a problem
+  // Why no line can be printed that runs exactly this command (PrintedCommand::problem).
+  std::string problem;
   // The import connected with a password, which the line leaves out (BRACKWEN_PASSWORD gives it).
   bool password_left_out = false;
 };
@@ -37,7 +40,13 @@ struct ReplayCommand {
 // went on after the error limit, the data source without its password as --dsn or --sqlite
 // where the connection string is exactly what those options make and else as --connect, either
 // --sql (the statement runs as it stands) or every --map and --join, and the names file.
+// Quoted for CommandShell(), or for `shell`.
 ReplayCommand BuildReplayCommand(const ReplaySource& source);
+ReplayCommand BuildReplayCommand(const ReplaySource& source, UserShell shell);
+
+// The words of `command` as a message shows them: the line, or the sentence that says why
+// there is none (with "what cannot be printed" naming the command).
+std::string ShownCommand(const ReplayCommand& command, std::string_view what);
 
 // After an interactive import has succeeded: saves a statement edited at the prompts as
 // <stem>.edited.sql beside the data file (<stem>.edited-2.sql and so on where that holds

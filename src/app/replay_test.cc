@@ -39,12 +39,31 @@ TEST(Replay, ShellQuoteSurvivesTheShell) {
   EXPECT_EQ(ShellWords(line), words) << line;
   EXPECT_EQ(ShellQuote("/tmp/x/iris.names"), "/tmp/x/iris.names");  // no quotes where none help
   EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
+}
 
-  // An escape sequence is never printed raw; bash reads the word back as it was.
-  const std::string escape = "name\x1b]0;title\x07 it's \\ \x7f";
-  const std::string quoted = ShellQuote(escape);
-  EXPECT_EQ(quoted, "$'name\\x1b]0;title\\x07 it\\'s \\\\ \\x7f'");
-  EXPECT_EQ(testing::RunProcess("bash", {"-c", "printf '%s' " + quoted}).out, escape);
+// Names that hold the options' own separators are escaped; a name that no printed line can carry
+// exactly leaves no line, but the reason, and nothing that a terminal would obey.
+TEST(Replay, NamesAreWrittenAsTheOptionsReadThemOrNotAtAll) {
+  ReplaySource source{.program = "brackwen",
+                      .names_file = "/data/iris.names",
+                      .connection = DsnConnectionString("sales")};
+  source.answers.maps = {{"a=b", ColumnOptionText("t.x", "c\\d")}};
+  source.answers.joins = {{"t.x", "k=1", "u", "id"}};
+  ReplayCommand command = BuildReplayCommand(source, UserShell::kPosix);
+  EXPECT_EQ(command.line,
+            "brackwen --batch --overwrite --dsn sales --map 'a\\=b=t\\.x.c\\\\d' --join "
+            "'t\\.x.k\\=1=u.id' /data/iris.names");
+  EXPECT_EQ(BuildReplayCommand(source, UserShell::kCmd).line,
+            "brackwen --batch --overwrite --dsn sales --map a\\=b=t\\.x.c\\\\d --join "
+            "t\\.x.k\\=1=u.id /data/iris.names");
+
+  source.answers.maps = {{"class", ColumnOptionText("t", "q'\x1b;touch x;")}};
+  command = BuildReplayCommand(source, UserShell::kPosix);
+  EXPECT_EQ(command.line, "");
+  EXPECT_EQ(command.problem,
+            "`class=t.q'\\x1b;touch x;' holds a character that cannot be shown (\\x1b)");
+  EXPECT_EQ(ShownCommand(command, "The command"),
+            "The command cannot be printed: " + command.problem + ".");
 }
 
 TEST(Replay, CommandNamesTheDataSourceAsTheOptionsWould) {
@@ -134,6 +153,25 @@ TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
                 (dir_ / "data/iris.names").make_preferred().string() + "\n"),
             std::string::npos)
       << ui.Messages()[1];
+}
+
+// A name that no printed line can carry: the reason instead of a look-alike, and no password
+// note for a line that is not there.
+TEST_F(ShowReplayTest, SaysWhyNoCommandIsPrinted) {
+  Options options;
+  options.names_file = "data/iris.names";
+  options.dsn = "sales";
+  Answers given;
+  given.maps = {{"class",
+                 "t.a\xe2\x80\xae"
+                 "b"}};
+  given.password = true;
+  ScriptedUi ui;
+  ShowReplay(ui, options, Answers{}, given, "brackwen", dir_.string());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0],
+            "Repeat This Import: The command that repeats this import cannot be printed: "
+            "`class=t.a\\u202eb' holds a character that cannot be shown (\\u202e).\n");
 }
 
 TEST_F(ShowReplayTest, TellsWhereThePasswordWent) {

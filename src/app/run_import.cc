@@ -205,9 +205,25 @@ void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long 
 
 }  // namespace
 
+namespace {
+
+// Whether `choice` is a database file that the SQLite driver cannot be given (SqlitePathProblem),
+// which is then said; given on the command line, that ends the run as a usage error.
+bool SqlitePathRefused(RunState& run, const DataSourceChoice& choice, bool given = false) {
+  if (choice.kind != DataSourceChoice::kSqliteFile) return false;
+  const std::string problem = SqlitePathProblem(choice.text);
+  if (problem.empty()) return false;
+  run.ui.Tell(Subject{}, "Select Data Source", "Refused: " + problem + ".", Icon::kError);
+  if (given) throw FatalExit(2);
+  return true;
+}
+
+}  // namespace
+
 std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
                                  const std::optional<DataSourceChoice>& given) {
   if (given) {
+    SqlitePathRefused(run, *given, /*given=*/true);
     ConnectDataSource(run, odbc, *given);
     return RemovePasswords(ConnectionStringOf(*given));
   }
@@ -222,7 +238,7 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
         WipeSecret(choice.password);
       }
     } wipe{chosen};
-    if (!ConnectDataSource(run, odbc, chosen)) continue;
+    if (SqlitePathRefused(run, chosen) || !ConnectDataSource(run, odbc, chosen)) continue;
     std::string connection = ConnectionStringOf(chosen);
     std::string without = RemovePasswords(connection);
     WipeSecret(connection);

@@ -6,6 +6,7 @@
 
 #include "app/draft_names.h"
 #include "datasource/connect.h"
+#include "datasource/connection_string.h"
 #include "db_fixture.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
@@ -75,10 +76,16 @@ TEST_F(ChooseNamesFileTest, NothingChosenOrMissing) {
 class ChoosingDataSource : public DatabaseTest {};
 
 TEST_P(ChoosingDataSource, ConnectsToTheChosenEntry) {
+  std::vector<std::string> messages;
   if (Driver() == "sqlite") {
-    // The line after the known data sources and "Type an ODBC connection string...".
+    // The line after the known data sources and "Type an ODBC connection string...". A file
+    // that the driver would read as settings of its own is refused, and the choice asked again.
+    ui.choices.push_back({Choice::kChosen, ListDataSources().size() + 1});
+    ui.files.push_back(DatabaseName() + ";LoadExt=x.so;");
     ui.choices.push_back({Choice::kChosen, ListDataSources().size() + 1});
     ui.files.push_back(DatabaseName());
+    messages.push_back("Select Data Source: Refused: " +
+                       SqlitePathProblem(DatabaseName() + ";LoadExt=x.so;") + ".");
   } else {
     // scripts/test-env.sh registers brackwen_pg as a user DSN, brackwen_mariadb as a system one.
     // Each with the description of its settings, read from the user's or the system's file.
@@ -96,10 +103,10 @@ TEST_P(ChoosingDataSource, ConnectsToTheChosenEntry) {
     EXPECT_EQ(DataSourceLine(known[index]), expected.name + ": " + expected.description);
     ui.choices.push_back({Choice::kChosen, index});
   }
-  ConnectDataSource(run, odbc, ChooseDataSource(run));
+  ConnectGivenOrChosen(run, odbc, std::nullopt);
   EXPECT_TRUE(odbc.Connected);
   EXPECT_EQ(odbc.IdentifierQuote, Driver() == "mariadb" ? '`' : '"');
-  EXPECT_TRUE(ui.Messages().empty());
+  EXPECT_EQ(ui.Messages(), messages);
 }
 
 BRACKWEN_ALL_DATABASES(ChoosingDataSource);

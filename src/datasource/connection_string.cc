@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "diag/visible_text.h"
 #include "platform/platform.h"
 
 namespace brackwen {
@@ -100,13 +101,22 @@ std::string SqliteDriverAttribute() {
   return name.find(' ') == std::string::npos ? "Driver=" + name : "Driver={" + name + "}";
 }
 
+std::string SqlitePathProblem(std::string_view path) {
+  // Braces quote a value for the driver managers (unixODBC, Windows' odbc32) and for psqlODBC and
+  // MariaDB, but the SQLite3 driver takes every attribute up to the next ';', braces and all: in
+  // "Database={/a;LoadExt=/b.so;/c}" it sees a setting LoadExt. Blanks and '=' are kept as they
+  // are (tested), and a path too long for its buffer fails to connect rather than being cut.
+  const std::size_t at = path.find_first_of(";{}");
+  if (at == std::string_view::npos) return "";
+  return "the SQLite ODBC driver cannot open " + VisibleText(path) + ": it would read the '" +
+         path[at] +
+         "' in it as part of its settings (move the file, or link it, to a path without "
+         "';', '{' and '}')";
+}
+
 std::string SqliteConnectionString(std::string_view path) {
-  // The SQLite3 driver reads a value up to the next ';' and knows no braces, so the path goes
-  // as it is. A path holding ';' cannot be named to it at all: in braces it fails to open
-  // ("{/a" is no file) rather than opening the file whose name ends at the ';'.
-  std::string value(path);
-  if (path.find(';') != std::string_view::npos) value = "{" + value + "}";
-  return SqliteDriverAttribute() + ";Database=" + value + ";NoCreat=1;StepAPI=1";
+  if (!SqlitePathProblem(path).empty()) return "";
+  return SqliteDriverAttribute() + ";Database=" + std::string(path) + ";NoCreat=1;StepAPI=1";
 }
 
 std::string ConnectionStringOf(const DataSourceChoice& choice) {

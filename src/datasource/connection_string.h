@@ -21,9 +21,15 @@ std::string DsnConnectionString(std::string_view dsn);
 // holds a blank.
 std::string SqliteDriverAttribute();
 
+// Why the SQLite ODBC driver cannot be given `path` as its database file, as a sentence without
+// its full stop; empty when it can. The driver splits its connection string at every ';' and
+// knows no braces, and the driver managers read '{' and '}' as braces: a path holding any of
+// them would turn into settings of the driver (LoadExt= loads a library) or name another file.
+std::string SqlitePathProblem(std::string_view path);
+
 // An SQLite database file through the SQLite3 driver: a missing file is an error rather than a
-// new empty database, and rows are stepped instead of loaded whole. That driver cannot be given
-// a path holding ';'; such a path yields a string that fails to connect.
+// new empty database, and rows are stepped instead of loaded whole. `path` must be one that
+// SqlitePathProblem accepts; for any other the string is empty, which names no file at all.
 std::string SqliteConnectionString(std::string_view path);
 
 // The connection string of the data source that the user chose: "DSN=..." for a DSN, the

@@ -93,10 +93,13 @@ TEST(ConnectionStrings, NameTheDataSource) {
   // The driver's name as the system registers it: "SQLite3" on Debian, braced on Windows.
   const std::string sqlite = SqliteDriverAttribute();
   EXPECT_TRUE(sqlite == "Driver=SQLite3" || sqlite == "Driver={SQLite3 ODBC Driver}") << sqlite;
-  EXPECT_EQ(SqliteConnectionString("/data/my db{1}.sqlite"),
-            sqlite + ";Database=/data/my db{1}.sqlite;NoCreat=1;StepAPI=1");
-  EXPECT_EQ(SqliteConnectionString("/data/a;b.db"),
-            sqlite + ";Database={/data/a;b.db};NoCreat=1;StepAPI=1");
+  EXPECT_EQ(SqliteConnectionString("/data/my db=1.sqlite"),
+            sqlite + ";Database=/data/my db=1.sqlite;NoCreat=1;StepAPI=1");
+  // A path that would become settings of the driver names no file at all.
+  for (const char* path : {"/data/a;b.db", "/data/{a}.db", "/x;LoadExt=/e.so;/t.db", "}"}) {
+    EXPECT_NE(SqlitePathProblem(path), "") << path;
+    EXPECT_EQ(SqliteConnectionString(path), "") << path;
+  }
   // What the user chose, as a connection string; a password typed apart wins.
   const struct {
     DataSourceChoice choice;

@@ -25,22 +25,16 @@ TEST(CmdQuote, WordsAsTheCRuntimeAndCmdExeReadThem) {
       // A quote inside: \" for the runtime, and carets so that cmd.exe does not end the quotes.
       {"say \"hi\" & go", "^\"say \\^\"hi\\^\" ^& go^\""},
       {"a\\\"b", "^\"a\\\\\\^\"b^\""},
-      // %NAME% would be expanded even between quotes.
-      {"100%PATH%", "^\"100^%PATH^%^\""},
-      // No way to type them at cmd.exe: shown, not given back.
-      {"tab\there", "\"tab\\x09here\""},
-      {"\x1b[31mred", "\"\\x1b[31mred\""},
-      {"a\xe2\x80\xae"
-       "b\xff",
-       "\"a\\u202eb\\xff\""},
       {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(CmdQuote(c.word), c.quoted) << c.word;
+  for (const auto& c : cases) {
+    EXPECT_EQ(CmdQuote(c.word), c.quoted) << c.word;
+    EXPECT_EQ(UnprintableReason(c.word, UserShell::kCmd), "") << c.word;
+  }
 }
 
-// Every word as bash reads it back, and shown without a character that a terminal would act
-// on or hide.
-TEST(PosixShellQuote, WordsThatBashGivesBack) {
+// Every word as POSIX sh reads it back: single quotes only, whatever the word holds.
+TEST(PosixShellQuote, WordsThatShGivesBack) {
   const struct {
     std::string word;
     std::string quoted;
@@ -49,19 +43,58 @@ TEST(PosixShellQuote, WordsThatBashGivesBack) {
       {"", "''"},
       {"my shop.db", "'my shop.db'"},
       {"it's", "'it'\\''s'"},
+      {"$(x) `y` \\ \"", "'$(x) `y` \\ \"'"},
       {"caf\xc3\xa9", "'caf\xc3\xa9'"},
-      {"am\x1b[2Jount=orders.amount", "$'am\\x1b[2Jount=orders.amount'"},
-      {"two\nlines\tand 'tab' \\", "$'two\\x0alines\\x09and \\'tab\\' \\\\'"},
-      {"a\xe2\x80\xae"
-       "b\xff\xfe",
-       "$'a\\xe2\\x80\\xaeb\\xff\\xfe'"},
+      // Exact, but not for a terminal to show (UnprintableReason).
+      {"am\x1b[2Jount", "'am\x1b[2Jount'"},
+      {"two\nlines", "'two\nlines'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     EXPECT_EQ(PosixShellQuote(c.word), c.quoted);
     if (testing::HasPosixPrograms()) {
-      EXPECT_EQ(testing::RunProcess("bash", {"-c", "printf %s " + c.quoted}).out, c.word);
+      EXPECT_EQ(testing::RunProcess("sh", {"-c", "printf %s " + c.quoted}).out, c.word);
     }
+  }
+}
+
+TEST(ShellQuote, WhatNoPrintedLineCanCarry) {
+  const struct {
+    std::string word;
+    std::string posix;  // UnprintableReason for POSIX shells
+    std::string cmd;    // and for cmd.exe, where it differs
+  } cases[] = {
+      {"it's $(x) & \"y\" ^", "", ""},
+      {"a\tb", "`a\\x09b' holds a character that cannot be shown (\\x09)", ""},
+      {"q'\x1b;x", "`q'\\x1b;x' holds a character that cannot be shown (\\x1b)", ""},
+      {"t\xc2\x85", "`t\\xc2\\x85' holds a character that cannot be shown (\\xc2\\x85)", ""},
+      {"a\xe2\x80\xae", "`a\\u202e' holds a character that cannot be shown (\\u202e)", ""},
+      {"a\xff", "`a\\xff' holds a character that cannot be shown (\\xff)", ""},
+      {"100%OS%", "",
+       "`100%OS%' holds a %, which cmd.exe reads as part of a variable's name in a way that no "
+       "quoting undoes everywhere"},
+      {"hi!", "",
+       "`hi!' holds a !, which cmd.exe reads as part of a variable's name in a way that no "
+       "quoting undoes everywhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(UnprintableReason(c.word, UserShell::kPosix), c.posix);
+    EXPECT_EQ(UnprintableReason(c.word, UserShell::kCmd), c.cmd.empty() ? c.posix : c.cmd);
+  }
+
+  // One such word makes the whole command unprintable; a message then shows every word
+  // visibly and says that it is no command.
+  PrintedCommand command =
+      QuoteCommand({"brackwen", "--map", "a\tb=t.c", "x y"}, UserShell::kPosix);
+  EXPECT_EQ(command.line, "");
+  EXPECT_EQ(command.problem, "`a\\x09b=t.c' holds a character that cannot be shown (\\x09)");
+  command = QuoteCommand({"brackwen", "--map", "a b=t.c"}, UserShell::kPosix);
+  EXPECT_EQ(command.line, "brackwen --map 'a b=t.c'");
+  EXPECT_EQ(command.problem, "");
+  if (CommandShell() == UserShell::kPosix) {
+    EXPECT_EQ(CommandText({"--map", "a\nRun this instead: x=c"}),
+              "--map a\\x0aRun this instead: x=c (which cannot be typed as shown)");
   }
 }
 

@@ -158,16 +158,14 @@ int FindTarget(const std::vector<Column>& columns, const std::string& target, bo
   std::vector<int> found;
   for (std::size_t i = 0; i < columns.size() && tables; ++i) {
     const DraftedAttribute& a = columns[i].attribute;
-    if (a.table + "." + a.column == target) return static_cast<int>(i);
+    if (NamesTableColumn(target, a.table, a.column)) return static_cast<int>(i);
   }
-  std::vector<std::string> names;
+  const std::string column = UnescapeOptionName(target);
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const DraftedAttribute& a = columns[i].attribute;
-    names.push_back(tables ? a.table + "." + a.column : a.column);
-    if (a.column == target) found.push_back(static_cast<int>(i));
+    if (columns[i].attribute.column == column) found.push_back(static_cast<int>(i));
   }
   if (found.size() == 1) return found[0];
-  const std::string option = "--target " + ShellQuote(target) + ": ";
+  const std::string option = CommandText({"--target", target}) + ": ";
   if (found.empty()) {
     std::vector<std::string> plain;
     for (const Column& c : columns) plain.push_back(c.attribute.column);
@@ -276,8 +274,8 @@ int MainTableOf(const Catalog& catalog, const DraftRequest& request,
     int named = 0;
     for (int t : tables) {
       for (int k : ColumnsOf(catalog, t)) {
-        if (catalog.TableOf(k) + "." + catalog.ColumnName[k] == *request.target) return t;
-        if (catalog.ColumnName[k] == *request.target) found = t, ++named;
+        if (NamesTableColumn(*request.target, catalog.TableOf(k), catalog.ColumnName[k])) return t;
+        if (catalog.ColumnName[k] == UnescapeOptionName(*request.target)) found = t, ++named;
       }
     }
     if (named == 1) return found;
@@ -346,8 +344,8 @@ void PlanTables(RunState& run, const Catalog& catalog, const DraftRequest& reque
   if (request.target) {
     // A target named in a left-out key keeps its column.
     for (int k : std::set<int>(left_out)) {
-      if (request.target == catalog.ColumnName[k] ||
-          request.target == catalog.TableOf(k) + "." + catalog.ColumnName[k]) {
+      if (UnescapeOptionName(*request.target) == catalog.ColumnName[k] ||
+          NamesTableColumn(*request.target, catalog.TableOf(k), catalog.ColumnName[k])) {
         left_out.erase(k);
       }
     }
@@ -400,7 +398,7 @@ void PlanImport(const Catalog& catalog, Draft& draft) {
   }
   for (std::size_t i = 0; i < draft.attributes.size(); ++i) {
     const DraftedAttribute& a = draft.attributes[i];
-    if (mapped[i]) draft.maps.push_back({a.name, a.table + "." + a.column});
+    if (mapped[i]) draft.maps.push_back({a.name, ColumnOptionText(a.table, a.column)});
   }
   // A table that the import reaches through another one, before a column of that one has
   // joined it, asks for the key of that one without the column it came by: a join to a column

@@ -13,11 +13,15 @@ namespace brackwen {
 class PreviewSink : public RecordSink {
  public:
   // Writes the first `shown` lines to `out`, each at once, so that they keep their place among
-  // the messages of a terminal. `run` and `out` must outlive this object.
-  PreviewSink(RunState& run, std::FILE* out, long shown) : run_(run), out_(out), limit_(shown) {}
+  // the messages of a terminal. `run` and `out` must outlive this object. `visible` (by default:
+  // whether `out` is a terminal) writes each line as VisibleText shows it, so that a value's
+  // control characters are seen rather than obeyed; a file or pipe gets the lines as they are.
+  PreviewSink(RunState& run, std::FILE* out, long shown);
+  PreviewSink(RunState& run, std::FILE* out, long shown, bool visible)
+      : run_(run), out_(out), limit_(shown), visible_(visible) {}
 
-  // Writes the line while fewer than `shown` were written, and otherwise drops it. A write that
-  // fails shows the system's reason and throws FatalExit.
+  // Writes the line (which ends in "\n") while fewer than `shown` were written, and otherwise
+  // drops it. A write that fails shows the system's reason and throws FatalExit.
   void Write(std::string_view line) override;
 
   // The lines written to the stream.
@@ -28,6 +32,7 @@ class PreviewSink : public RecordSink {
   std::FILE* out_;
   long limit_;
   long shown_ = 0;
+  bool visible_ = false;
 };
 
 }  // namespace brackwen

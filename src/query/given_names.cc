@@ -8,13 +8,67 @@
 
 namespace brackwen {
 
+namespace {
+
+bool IsEscapable(char c) { return c == '=' || c == '.' || c == '\\'; }
+
+}  // namespace
+
+std::string OptionName(std::string_view name) {
+  std::string text;
+  text.reserve(name.size());
+  for (char c : name) {
+    if (IsEscapable(c)) text += '\\';
+    text += c;
+  }
+  return text;
+}
+
+std::string UnescapeOptionName(std::string_view text) {
+  std::string name;
+  name.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && IsEscapable(text[i + 1])) ++i;
+    name += text[i];
+  }
+  return name;
+}
+
+std::size_t FindUnescaped(std::string_view text, char separator) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && IsEscapable(text[i + 1])) {
+      ++i;
+    } else if (text[i] == separator) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::string ColumnOptionText(std::string_view table, std::string_view column) {
+  return OptionName(table) + "." + OptionName(column);
+}
+
+bool NamesTableColumn(std::string_view text, std::string_view table, std::string_view column) {
+  for (std::size_t from = 0, point;
+       (point = FindUnescaped(text.substr(from), '.')) != std::string_view::npos;
+       from += point + 1) {
+    const std::size_t at = from + point;
+    if (UnescapeOptionName(text.substr(0, at)) == table &&
+        UnescapeOptionName(text.substr(at + 1)) == column) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string MapOption(const ColumnAnswer& map) {
-  return "--map " + ShellQuote(map.attribute + "=" + map.column_text);
+  return CommandText({"--map", OptionName(map.attribute) + "=" + map.column_text});
 }
 
 std::string JoinOption(const JoinAnswer& join) {
-  return "--join " +
-         ShellQuote(join.table + "." + join.key + "=" + join.other_table + "." + join.other_column);
+  return CommandText({"--join", ColumnOptionText(join.table, join.key) + "=" +
+                                    ColumnOptionText(join.other_table, join.other_column)});
 }
 
 namespace {
@@ -68,7 +122,8 @@ std::optional<std::string> ClosestColumn(const Catalog& catalog, int table, std:
   }
   std::optional<std::size_t> near = ClosestName(name, names);
   if (!near) return std::nullopt;
-  return catalog.TableOf(columns[*near]) + "." + names[*near];  // made visible by DidYouMean
+  // As the option would write it; made visible by DidYouMean.
+  return ColumnOptionText(catalog.TableOf(columns[*near]), names[*near]);
 }
 
 std::string NoTable(const Catalog& catalog, const std::string& name) {
@@ -88,32 +143,39 @@ std::string NoColumnIn(const Catalog& catalog, int table, const std::string& nam
 
 // The column that the text of a --map names, or 0 with the reason in `problem`.
 int MapColumn(const Catalog& catalog, const std::string& text, std::string& problem) {
-  const std::size_t point = text.find('.');
+  // TABLE.COLUMN where a table has that column, read at any point that no backslash escapes.
   int table = 0;
-  if (point != std::string::npos) {
-    table = FindTable(catalog, text.substr(0, point));
-    if (table != 0) {
-      if (int column = FindColumnIn(catalog, table, text.substr(point + 1))) return column;
-    }
+  std::string table_column;  // the column of the first table found
+  for (std::size_t from = 0, point;
+       (point = FindUnescaped(std::string_view(text).substr(from), '.')) != std::string::npos;
+       from += point + 1) {
+    const std::size_t at = from + point;
+    const int named = FindTable(catalog, UnescapeOptionName(text.substr(0, at)));
+    if (named == 0) continue;
+    const std::string column = UnescapeOptionName(text.substr(at + 1));
+    if (int k = FindColumnIn(catalog, named, column)) return k;
+    if (table == 0) table = named, table_column = column;
   }
+  const std::string name = UnescapeOptionName(text);
   std::vector<int> named;
   for (int k = 1; k <= catalog.ColumnCount(); ++k) {
-    if (catalog.ColumnName[k] == text) named.push_back(k);
+    if (catalog.ColumnName[k] == name) named.push_back(k);
   }
   if (named.size() == 1) return named[0];
+  const std::size_t point = FindUnescaped(text, '.');
   if (named.size() > 1) {
-    problem = "the column `" + VisibleText(text) + "' is in several tables (";
+    problem = "the column `" + VisibleText(name) + "' is in several tables (";
     for (std::size_t i = 0; i < named.size(); ++i) {
       problem += (i == 0 ? "" : ", ") + VisibleText(catalog.TableOf(named[i]));
     }
     problem += "): write TABLE.COLUMN";
   } else if (table != 0) {
-    problem = NoColumnIn(catalog, table, text.substr(point + 1));
+    problem = NoColumnIn(catalog, table, table_column);
   } else if (point != std::string::npos) {
-    problem = NoTable(catalog, text.substr(0, point));
+    problem = NoTable(catalog, UnescapeOptionName(text.substr(0, point)));
   } else {
-    problem = "no column `" + VisibleText(text) + "' in the data source" +
-              DidYouMean(ClosestColumn(catalog, 0, text));
+    problem = "no column `" + VisibleText(name) + "' in the data source" +
+              DidYouMean(ClosestColumn(catalog, 0, name));
   }
   return 0;
 }

@@ -15,14 +15,31 @@
 
 namespace brackwen {
 
+// How the options write a name that holds a separator of theirs: in --map, --join and --target a
+// backslash before "=", "." or another backslash makes it part of the name ("a\=b" is the
+// name "a=b"); a backslash before anything else is itself. OptionName writes `name` so, and
+// UnescapeOptionName reads it back.
+std::string OptionName(std::string_view name);
+std::string UnescapeOptionName(std::string_view text);
+
+// The position of the first `separator` in `text` that no backslash escapes; npos when none.
+std::size_t FindUnescaped(std::string_view text, char separator);
+
+// TABLE.COLUMN as the options write it: each name by OptionName.
+std::string ColumnOptionText(std::string_view table, std::string_view column);
+
+// Whether the text of a --map column or a --target (TABLE.COLUMN or COLUMN, as the options write
+// it) names `column` of `table`: read as TABLE.COLUMN at any point that no backslash escapes.
+bool NamesTableColumn(std::string_view text, std::string_view table, std::string_view column);
+
 // --map ATTR=COLUMN or --map ATTR=TABLE.COLUMN. Without a point the text is a column name; with
 // one, a column of that table is meant when there is one, else the whole text is the column.
 struct ColumnAnswer {
-  std::string attribute;
-  std::string column_text;
+  std::string attribute;    // the name itself
+  std::string column_text;  // as the option writes it (OptionName, ColumnOptionText)
 };
 
-// --join TABLE.KEY=OTHER.COLUMN: how TABLE is joined.
+// --join TABLE.KEY=OTHER.COLUMN: how TABLE is joined. The names themselves.
 struct JoinAnswer {
   std::string table;
   std::string key;
@@ -30,7 +47,8 @@ struct JoinAnswer {
   std::string other_column;
 };
 
-// The options as a user types them, each value quoted for the shell: "--map 'birth date=dob'".
+// The options as a user types them, each value quoted for the shell: "--map 'birth date=dob'"
+// (CommandText: made visible, and said so, where no printed command can carry it).
 std::string MapOption(const ColumnAnswer& map);
 std::string JoinOption(const JoinAnswer& join);
 

@@ -32,8 +32,10 @@ class CheckGivenNamesTest : public ::testing::Test {
   }
   ScriptedUi ui;
   RunState run{ui};
-  Catalog catalog = MakeCatalog(
-      {{"orders", {"id", "price", "note", "item_id"}}, {"items", {"id", "price", "price.net"}}});
+  Catalog catalog = MakeCatalog({{"orders", {"id", "price", "note", "item_id"}},
+                                 {"items", {"id", "price", "price.net"}},
+                                 {"s.t", {"a=b", "x\\"}},
+                                 {"s", {"t.a=b"}}});
   AttributeTable attributes = MakeAttributes({"cost", "birth date", "status"}, 3);
 };
 
@@ -42,9 +44,17 @@ TEST_F(CheckGivenNamesTest, MapNamesAColumnOrATableColumn) {
     const char* text;
     int column;
   } cases[] = {
-      {"items.price", 6},     {"orders.price", 2}, {"note", 3},
+      {"items.price", 6},
+      {"orders.price", 2},
+      {"note", 3},
       {"price.net", 7},        // no table "price": the whole text is the column
       {"items.price.net", 7},  // the table, then a column with a point in its name
+      // A backslash before "." and "=" makes them part of a name.
+      {"price\\.net", 7},
+      {"s\\.t.a\\=b", 8},
+      {"s.t\\.a\\=b", 10},
+      {"s\\.t.x\\\\", 9},
+      {"s.t.a=b", 10},  // read at the first point where a table has such a column
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Check({{"birth date", c.text}}), (std::vector<int>{0, 0, c.column, 0})) << c.text;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/help_command.h"
+#include "datasource/connection_string.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "frontend/desktop/import_thread.h"
@@ -367,6 +368,14 @@ std::optional<DataSourceChoice> DesktopUi::ChooseDataSource(
     ui.Box({.caption = DATA_SOURCE_CAPTION, .text = NOTHING_CHOSEN_TEXT, .icon = Icon::kWarning});
     return ui.Gone();
   }};
+  rules.sqlite_file = [&](const std::string& file) -> std::optional<std::string> {
+    const std::string problem = SqlitePathProblem(file);
+    if (problem.empty()) return SqliteConnectionString(file);
+    ui.Box({.caption = DATA_SOURCE_CAPTION,
+            .text = "Refused: " + problem + ".",
+            .icon = Icon::kError});
+    return std::nullopt;
+  };
   return ui.Ask([&] { return ui.toolkit_->DataSourceDialog(known, rules); }, std::nullopt);
 }
 

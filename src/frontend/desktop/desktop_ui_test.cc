@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "datasource/connection_string.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "platform/platform.h"
@@ -37,6 +38,9 @@ class FakeToolkit : public desktop::Toolkit {
   std::deque<std::optional<BoxAnswer>> answers;
   std::deque<Press> presses;
   std::deque<DataSourceChoice> typed_sources;
+  // Files chosen with the SQLite button before OK, and what the field then showed.
+  std::deque<std::string> sqlite_files;
+  std::vector<std::optional<std::string>> sqlite_fields;
   std::vector<std::string> boxes;
   int list_dialogs = 0;
   bool hidden = false;
@@ -107,6 +111,7 @@ class FakeToolkit : public desktop::Toolkit {
 
   std::optional<DataSourceChoice> DataSourceDialog(const std::vector<DataSourceEntry>&,
                                                    const desktop::DataSourceRules& rules) override {
+    for (const std::string& file : sqlite_files) sqlite_fields.push_back(rules.sqlite_file(file));
     while (!typed_sources.empty()) {
       DataSourceChoice typed = typed_sources.front();
       typed_sources.pop_front();
@@ -237,6 +242,24 @@ TEST(DesktopUi, OkInTheDataSourceDialogWithNothingChosenSaysWhatIsMissing) {
             std::vector<std::string>{"Select Data Source: No data source is chosen.\nChoose one "
                                      "in the list, type a connection string, or choose an SQLite "
                                      "file."});
+}
+
+// The SQLite button fills in the connection string of the file chosen, unless the driver would
+// read the path as settings of its own: that is refused with the reason, and the field kept.
+TEST(DesktopUi, SqliteFileThatWouldBecomeSettingsIsRefused) {
+  Desktop desktop;
+  desktop.toolkit.sqlite_files = {"/data/x;LoadExt=/data/evil.so;/t.db", "/data/shop.db"};
+  desktop.toolkit.typed_sources = {{.text = "DSN=shop"}};
+  desktop.toolkit.answers = {BoxAnswer::kOk};
+  ASSERT_TRUE(desktop.ui.ChooseDataSource({}));
+  EXPECT_EQ(desktop.toolkit.sqlite_fields,
+            (std::vector<std::optional<std::string>>{std::nullopt,
+                                                     SqliteConnectionString("/data/shop.db")}));
+  EXPECT_EQ(desktop.toolkit.boxes,
+            std::vector<std::string>{
+                "Select Data Source: Refused: the SQLite ODBC driver cannot open "
+                "/data/x;LoadExt=/data/evil.so;/t.db: it would read the ';' in it as part of its "
+                "settings (move the file, or link it, to a path without ';', '{' and '}')."});
 }
 
 // Closing the main window: while a question is open the import is cancelled; once it has

@@ -482,8 +482,10 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
     std::optional<std::string> file =
         ChooseExistingFile(loop, "SQLite Databases (*.db, *.sqlite, *.sqlite3)",
                            "*.{db,sqlite,sqlite3}", "db", directory);
-    if (file) {
-      field.value(SqliteConnectionString(*file).c_str());
+    std::optional<std::string> connection;
+    if (file) connection = rules.sqlite_file(*file);
+    if (connection) {
+      field.value(connection->c_str());
       ok.take_focus();
     }
   });

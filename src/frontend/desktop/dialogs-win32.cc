@@ -304,8 +304,15 @@ INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
             std::optional<std::string> file =
                 state->sqlite_files->Choose(dialog, "SQLite Databases (*.db, *.sqlite, *.sqlite3)",
                                             "*.{db,sqlite,sqlite3}", "db");
+            std::optional<std::string> connection;
             if (file) {
-              SetText(field, SqliteConnectionString(*file));
+              Decide(state->deciding, [&] {
+                connection = state->rules->sqlite_file(*file);
+                return true;
+              });
+            }
+            if (connection) {
+              SetText(field, *connection);
               // Return now confirms the file.
               SendMessageW(dialog, WM_NEXTDLGCTL,
                            reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)), TRUE);

@@ -67,6 +67,10 @@ struct ListRules {
 struct DataSourceRules {
   // OK: the choice as the dialog's fields give it.
   std::function<bool(const DataSourceChoice& choice)> accept;
+  // A database file chosen with the SQLite file button: the connection string for the field, or
+  // nothing (having said why) when the file cannot be named to the driver; the field then stays
+  // as it was.
+  std::function<std::optional<std::string>(const std::string& file)> sqlite_file;
 };
 
 class Toolkit {

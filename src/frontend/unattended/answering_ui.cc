@@ -249,9 +249,9 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
             guessed_target_ || std::find(guessed_attributes_.begin(), guessed_attributes_.end(),
                                          subject.attribute) != guessed_attributes_.end();
         if (subject.topic == Topic::kKeyColumn && !guessed) {
-          missing_.push_back({"--join " + ShellQuote(subject.table + ".KEY=OTHER.COLUMN"),
-                              "the key of table " + VisibleText(subject.table),
-                              subject.candidates});
+          missing_.push_back(
+              {CommandText({"--join", OptionName(subject.table) + ".KEY=OTHER.COLUMN"}),
+               "the key of table " + VisibleText(subject.table), subject.candidates});
         }
         return Provisional(subject, subject.main_table);
       }
@@ -274,7 +274,7 @@ void AnsweringUi::Record(const Subject& subject, const std::vector<std::string>&
   if (choice.kind != Choice::kChosen || choice.index >= subject.candidates.size()) return;
   const ColumnRef& chosen = subject.candidates[choice.index];
   if (subject.topic == Topic::kColumnChoice) {
-    given_.maps.push_back({subject.attribute, chosen.table + "." + chosen.column});
+    given_.maps.push_back({subject.attribute, ColumnOptionText(chosen.table, chosen.column)});
   } else if (subject.topic == Topic::kKeyColumn) {
     given_.joins.push_back({subject.table, chosen.column, "", ""});
   } else if (subject.topic == Topic::kEqualColumn) {

@@ -95,9 +95,7 @@ TEST(AnsweringUi, NamesFromOutsideReachTheFrontEndVisibly) {
   EXPECT_EQ(front.Messages(),
             std::vector<std::string>{
                 "Unattended Run: The import needs answers that no option gives. Add:\n"
-                "  --map " +
-                ShellQuote("am\x1b[2Jount=COLUMN") +
-                "\n"
+                "  --map am\\x1b[2Jount=COLUMN (which cannot be typed as shown)\n"
                 "      the column of attribute `am\\x1b[2Jount', one of orders: a\\x1b[2Jb, "
                 "two\\x0alines; orders\\u202e: \\xff\\xfe\n"
                 "A column chosen outside table orders may need a --join for its table as well."});
