@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 
 #include "app/options.h"
 #include "datasource/catalog.h"
@@ -15,6 +17,7 @@
 #include "extract/data_file.h"
 #include "extract/extraction.h"
 #include "extract/preview_sink.h"
+#include "extract/record_split.h"
 #include "namesfile/reader.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -30,46 +33,66 @@ void SetStep(RunState& run, int step, bool immediate) {
   run.ui.ShowProgress(step, run.PositionCount > 1 ? run.PositionCount - 1 : 0, immediate);
 }
 
-[[noreturn]] void CannotWriteDataFile(RunState& run, int error) {
-  run.ui.Tell(
-      Subject{}, "Error",
-      "Cannot write to data file\nCheck file/folder permissions\n" + SystemErrorText(error) + "\n",
-      Icon::kError);
+[[noreturn]] void CannotWriteDataFile(RunState& run, int error, const char* kind = "data file") {
+  run.ui.Tell(Subject{}, "Error",
+              std::string("Cannot write to ") + kind + "\nCheck file/folder permissions\n" +
+                  SystemErrorText(error) + "\n",
+              Icon::kError);
   throw FatalExit(1);
 }
 
-// After the extraction failed or was interrupted: what became of the data file and of the
-// records written until then.
-void ReportStoppedImport(RunState& run, DataFileWriter& data) {
-  int error = 0;
-  const long kept = data.KeepPartial(error);
+// A file that the import writes: the data file, or the test file beside it.
+struct OutputFile {
+  const char* kind;  // "data file", "test file"
+  DataFileWriter* writer;
+};
+
+// After the extraction failed or was interrupted: what became of each file and of the records
+// written to it until then.
+void ReportStoppedImport(RunState& run, std::initializer_list<OutputFile> files) {
   std::string text =
       run.PositionCount <= 1
           ? "The import stopped before the first record was written.\n"
           : "The import stopped at record " + std::to_string(run.PositionCount) + ".\n";
-  text += data.replaces() ? "The data file " + data.path() + " was left as it was.\n"
-                          : "No data file " + data.path() + " was created.\n";
-  if (error != 0) {
-    text += "The records written could not be kept in " + data.partial_path() + ": " +
-            SystemErrorText(error) + "\n";
-  } else if (kept == 1) {
-    text += "The first record is kept in " + data.partial_path() + ".\n";
-  } else if (kept > 1) {
-    text +=
-        "The first " + std::to_string(kept) + " records are kept in " + data.partial_path() + ".\n";
+  for (const OutputFile& file : files) {
+    DataFileWriter& data = *file.writer;
+    int error = 0;
+    const long kept = data.KeepPartial(error);
+    const std::string kind = file.kind;
+    if (data.committed()) {
+      text += "The " + kind + " " + data.path() + " was replaced.\n";
+    } else {
+      text += data.replaces() ? "The " + kind + " " + data.path() + " was left as it was.\n"
+                              : "No " + kind + " " + data.path() + " was created.\n";
+    }
+    if (error != 0) {
+      text += "The records written could not be kept in " + data.partial_path() + ": " +
+              SystemErrorText(error) + "\n";
+    } else if (kept == 1) {
+      text += "The first record is kept in " + data.partial_path() + ".\n";
+    } else if (kept > 1) {
+      text += "The first " + std::to_string(kept) + " records are kept in " + data.partial_path() +
+              ".\n";
+    }
   }
   run.ui.Tell(Subject{}, "Import Stopped", text, Icon::kWarning);
 }
 
 std::string DataFilePath(const RunState& run) { return run.FileStem + ".data"; }
+std::string TestFilePath(const RunState& run) { return run.FileStem + ".test"; }
 
-// An existing data file is replaced only with the user's consent. Existence is asked of the
-// file system: a data file that exists but cannot be read is still a file to replace.
-void ConfirmReplacing(RunState& run) {
+// An existing data file (and test file) is replaced only with the user's consent. Existence is
+// asked of the file system: a file that exists but cannot be read is still a file to replace.
+void ConfirmReplacing(RunState& run, const SplitRule& split) {
   run.CurrentFilePath = DataFilePath(run);
-  if (!PathExists(run.CurrentFilePath)) return;
-  if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+  if (PathExists(run.CurrentFilePath) &&
+      !run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
                        "Data file already exists\nContinue?", Icon::kWarning)) {
+    throw FatalExit(1);
+  }
+  if (split.splits() && PathExists(TestFilePath(run)) &&
+      !run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+                       "Test file already exists\nContinue?", Icon::kWarning)) {
     throw FatalExit(1);
   }
 }
@@ -87,7 +110,12 @@ void ReadAttributes(RunState& run, AttributeTable& attributes) {
 
 // Nothing is written before the extraction, but a data file that could not be written is found
 // out now, before the user answers anything more.
-void CheckDataFileWritable(RunState& run) {
+void CheckDataFileWritable(RunState& run, const SplitRule& split) {
+  if (split.splits()) {
+    if (int error = CheckReplaceable(TestFilePath(run))) {
+      CannotWriteDataFile(run, error, "test file");
+    }
+  }
   run.CurrentFilePath = DataFilePath(run);
   if (int error = CheckReplaceable(run.CurrentFilePath)) CannotWriteDataFile(run, error);
 }
@@ -107,57 +135,137 @@ std::string ComposeStatement(RunState& run, const ImportRequest& request,
   return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote);
 }
 
-// Runs the statement into a new file, which takes the data file's place once every row is in
-// it. When it stops on the way, the user learns what became of the data file and the records.
-ExtractionResult WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result) {
+// What the extraction wrote, file by file.
+struct WrittenFiles {
+  ExtractionResult extracted;
+  long read = 0;  // records read, in the sample or not
+  long data_records = 0;
+  long test_records = 0;  // held out, when there is a test file
+  BalanceReport balance;
+};
+
+// The balance of the target over the files that `split` wrote (or the preview read).
+BalanceReport BalanceOf(const RunState& run, const ImportResult& result, const SplitSink& split,
+                        bool test_file, const std::string& data_name) {
+  const AttributeTable& attributes = result.attributes;
+  if (attributes.TargetAttribute < 1 || attributes.TargetAttribute > attributes.AttributeCount()) {
+    return {};
+  }
+  std::vector<FileBalance> files{{data_name, &split.data_balance()}};
+  if (test_file) files.push_back({TestFilePath(run), &split.test_balance()});
+  return ClassBalanceText(attributes[attributes.TargetAttribute], files);
+}
+
+bool ContinuousTarget(const AttributeTable& attributes) {
+  const int target = attributes.TargetAttribute;
+  return target >= 1 && target <= attributes.AttributeCount() && IsContinuous(attributes[target]);
+}
+
+// Runs the statement into new files, which take the places of the data file and the test file
+// once every row is in them. When it stops on the way, the user learns what became of the files
+// and the records.
+WrittenFiles WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result,
+                           const SplitRule& rule) {
   run.CurrentFilePath = DataFilePath(run);
   DataFileWriter data(run);
   if (int error = data.Open(run.CurrentFilePath)) CannotWriteDataFile(run, error);
+  std::optional<DataFileWriter> test;
+  if (rule.splits()) {
+    test.emplace(run);
+    test->set_name(TestFilePath(run));
+    if (int error = test->Open(TestFilePath(run))) {
+      CannotWriteDataFile(run, error, "test file");
+    }
+  }
+  SplitSink split(rule, ContinuousTarget(result.attributes), data, test ? &*test : nullptr);
   try {
-    ExtractionResult extracted =
-        RunExtraction(run, odbc, result.attributes, result.statement, data);
-    data.Commit();
-    return extracted;
+    WrittenFiles written;
+    written.extracted = RunExtraction(run, odbc, result.attributes, result.statement, split);
+    if (test) {
+      CommitTogether({&*test, &data});
+    } else {
+      data.Commit();
+    }
+    run.CurrentFilePath = DataFilePath(run);
+    written.read = split.records_read();
+    written.data_records = split.data_balance().records();
+    written.test_records = split.test_balance().records();
+    written.balance = BalanceOf(run, result, split, test.has_value(), DataFilePath(run));
+    return written;
   } catch (...) {
-    ReportStoppedImport(run, data);
+    if (test) {
+      ReportStoppedImport(run, {{"data file", &data}, {"test file", &*test}});
+    } else {
+      ReportStoppedImport(run, {{"data file", &data}});
+    }
     throw;
   }
 }
 
+// The balance after a message's first lines, apart by an empty line.
+void AppendBalance(std::string& text, const BalanceReport& balance) {
+  if (balance.text.empty()) return;
+  std::string_view lines = balance.text;
+  if (lines.ends_with('\n')) lines.remove_suffix(1);
+  text += "\n\n";
+  text += lines;
+}
+
+// The text of "Finished!", which every front end shows as its final box: the records written
+// to each file, the sample they came from, and the class balance of each file.
+std::string FinishedText(const RunState& run, const WrittenFiles& written, const SplitRule& rule) {
+  std::string text = std::to_string(written.data_records) + " records/cases written to " +
+                     DataFilePath(run);
+  if (rule.splits()) {
+    text += "\n" + std::to_string(written.test_records) + " records/cases written to " +
+            TestFilePath(run);
+  }
+  if (rule.samples()) {
+    text += "\nA sample of " + std::to_string(written.data_records + written.test_records) +
+            " of the " + std::to_string(written.read) + " records read";
+  }
+  AppendBalance(text, written.balance);
+  return text;
+}
+
 // The import is complete: step 4, "Finished!" and what there is to say about the values.
-void Finish(RunState& run, const ExtractionResult& extracted) {
+void Finish(RunState& run, const WrittenFiles& written, const SplitRule& rule) {
   run.CurrentStep = 4;
-  run.ui.ShowProgress(run.CurrentStep, extracted.records, true);
-  run.ui.Tell(
-      Subject{}, "Finished!",
-      std::to_string(extracted.records) + " records/cases written to " + run.CurrentFilePath,
-      Icon::kInformation);
-  if (!extracted.summary.empty()) {
-    run.ui.Tell(Subject{}, "Import Summary", extracted.summary, Icon::kWarning);
+  run.ui.ShowProgress(run.CurrentStep, written.extracted.records, true);
+  run.ui.Tell(Subject{}, "Finished!", FinishedText(run, written, rule), Icon::kInformation);
+  if (!written.extracted.summary.empty()) {
+    run.ui.Tell(Subject{}, "Import Summary", written.extracted.summary, Icon::kWarning);
   }
 }
 
-// Shows the first `records` records on standard output and reads every other row of the result
-// without writing it, each checked as the import checks it, and tells what it found; `last`
-// when nothing follows it, so that every step shows done. The attributes' learnt "discrete"
-// values stay with the preview: the import starts afresh.
+// Shows the first `records` records (of the sample) on standard output and reads every other
+// row of the result without writing it, each checked as the import checks it, and tells what it
+// found; `last` when nothing follows it, so that every step shows done. The attributes' learnt
+// "discrete" values stay with the preview: the import starts afresh.
 void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records,
-             bool last) {
+             bool last, const SplitRule& rule) {
   AttributeTable attributes = result.attributes;
   run.PositionCount = 1;
   SetStep(run, 3, true);
   PreviewSink preview(run, stdout, records);
+  SplitRule sample_only = rule;
+  sample_only.test_fraction = 0;
+  SplitSink split(sample_only, ContinuousTarget(attributes), preview, nullptr);
   run.ReadOnPastErrorLimit = true;  // nothing is written: the summary is to cover every row
-  const ExtractionResult extracted =
-      RunExtraction(run, odbc, attributes, result.statement, preview);
+  const ExtractionResult extracted = RunExtraction(run, odbc, attributes, result.statement, split);
   run.ReadOnPastErrorLimit = false;
   SetStep(run, last ? 4 : 3, true);  // the count of every row read
   std::string text = std::to_string(extracted.records) + " records/cases read";
+  if (rule.samples()) {
+    text += ", " + std::to_string(split.data_balance().records()) + " of them in the sample";
+  }
   if (preview.shown() > 0) {
     text += ", the first " + (preview.shown() == 1 ? "one" : std::to_string(preview.shown())) +
             " shown on standard output";
   }
-  run.ui.Tell(Subject{}, "Preview", text + ".\nNo data file was written.", Icon::kInformation);
+  text += ".\nNo data file was written.";
+  AppendBalance(text, BalanceOf(run, result, split, false, "Preview"));
+  run.ui.Tell(Subject{}, "Preview", text, Icon::kInformation);
   if (!extracted.summary.empty()) {
     run.ui.Tell(Subject{}, "Import Summary", extracted.summary, Icon::kWarning);
   }
@@ -247,10 +355,10 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   if (!request.check_only) SetStep(run, 0, true);
   if (!ChooseNamesFile(run)) throw FatalExit(1);
   CheckInterrupt(run.ui);
-  if (writes_data) ConfirmReplacing(run);
+  if (writes_data) ConfirmReplacing(run, request.split);
   ReadAttributes(run, result.attributes);
   if (request.check_only) return result;
-  if (writes_data) CheckDataFileWritable(run);
+  if (writes_data) CheckDataFileWritable(run, request.split);
   CheckInterrupt(run.ui);
 
   SetStep(run, 1, false);
@@ -265,7 +373,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   run.ui.QuestionsDone();
   if (request.dry_run) return result;
   if (request.preview) {
-    Preview(run, odbc, result, *request.preview, /*last=*/true);
+    Preview(run, odbc, result, *request.preview, /*last=*/true, request.split);
     CloseDataSource(odbc);
     run.ui.Close();
     return result;
@@ -274,7 +382,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
       run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview",
                       "Preview the first " + std::to_string(PREVIEW_RECORDS) + " records?",
                       Icon::kNone)) {
-    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false);
+    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false, request.split);
     if (!run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview", "Go on with the import?",
                          Icon::kNone)) {
       throw FatalExit(1);
@@ -284,8 +392,8 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
 
   run.PositionCount = 1;
   SetStep(run, 3, true);
-  const ExtractionResult extracted = WriteDataFile(run, odbc, result);
-  Finish(run, extracted);
+  const WrittenFiles written = WriteDataFile(run, odbc, result, request.split);
+  Finish(run, written, request.split);
   CloseDataSource(odbc);
   run.ui.Close();
   return result;

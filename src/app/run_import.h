@@ -9,6 +9,7 @@
 
 #include "datasource/odbc.h"
 #include "diag/run_state.h"
+#include "extract/record_split.h"
 #include "namesfile/attribute_table.h"
 #include "query/given_names.h"
 
@@ -31,6 +32,9 @@ struct ImportRequest {
   // Ask, before the extraction, whether to preview the first records (PREVIEW_RECORDS), and
   // after such a preview whether to go on with the import.
   bool offer_preview = false;
+  // Records held out for the test file beside the data file, and a sample of the records
+  // (--test-fraction, --sample, --seed): see SplitRule.
+  SplitRule split;
 };
 
 struct ImportResult {
@@ -67,7 +71,9 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
 // cancellation and interrupt throws FatalExit after its message. The data file is written under
 // another name and takes its place only when complete: a run that ends early leaves an existing
 // data file as it was and creates none. When the extraction stops, the complete records written
-// until then are kept as FileStem + ".data.partial", and the user is told so.
+// until then are kept as FileStem + ".data.partial", and the user is told so. With a test file
+// (request.split), FileStem + ".test" is asked about, written, replaced and kept in the same way,
+// and the two files take their places together.
 // It owns the connection and the data file for their whole life: it connects, and closes the
 // data source after "Finished!"; it opens the data file's writer and commits it, or keeps the
 // partial records. `run` and the front end behind it must outlive the call.

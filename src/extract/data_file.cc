@@ -31,10 +31,20 @@ void DataFileWriter::Write(std::string_view line) {
   }
 }
 
-void DataFileWriter::Commit() {
+void DataFileWriter::Flush() {
   if (int error = WriteBuffer()) Fail(error);
+}
+
+void DataFileWriter::Commit() {
+  Flush();
   if (int error = file_.MoveTo(path_, /*durable=*/true)) Fail(error);
   open_ = false;
+  committed_ = true;
+}
+
+void CommitTogether(std::initializer_list<DataFileWriter*> writers) {
+  for (DataFileWriter* writer : writers) writer->Flush();
+  for (DataFileWriter* writer : writers) writer->Commit();
 }
 
 long DataFileWriter::KeepPartial(int& error) {
@@ -81,7 +91,8 @@ void DataFileWriter::Fail(int error) {
   buffer_.clear();
   buffered_lines_ = 0;
   run_.ui.Tell(Subject{}, "Error",
-               "cannot write file " + run_.CurrentFilePath + "\n" + SystemErrorText(error) + "\n",
+               "cannot write file " + (name_.empty() ? run_.CurrentFilePath : name_) + "\n" +
+                   SystemErrorText(error) + "\n",
                Icon::kError);
   throw FatalExit(1);
 }
