@@ -111,32 +111,32 @@ TEST_P(SplitImportTest, SplitsEveryRecordOnceTheSameWayInEveryOrder) {
     EXPECT_EQ(std::stol(split.err.substr(bad + 6)), Count(lines, ",bad.")) << file;
   }
   const bool rare_in_test = Count(test, ",rare.") == 1;
-  EXPECT_NE(split.err.find(rare_in_test
-                               ? "Warning: class `rare' has 1 record in mix.test and none in "
-                                 "mix.data.\n"
-                               : "Warning: class `rare' has 1 record in mix.data and none in "
-                                 "mix.test.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      split.err.find(rare_in_test ? "Warning: class `rare' has 1 record in mix.test and none in "
+                                    "mix.data.\n"
+                                  : "Warning: class `rare' has 1 record in mix.data and none in "
+                                    "mix.test.\n"),
+      std::string::npos)
       << split.err;
 
   // The rows the other way round: the same two files.
-  ProcessResult reversed = Import({"--overwrite", "--test-fraction", "0.2"},
-                                  "SELECT a, class FROM mix ORDER BY a DESC");
+  ProcessResult reversed =
+      Import({"--overwrite", "--test-fraction", "0.2"}, "SELECT a, class FROM mix ORDER BY a DESC");
   ASSERT_EQ(reversed.status, 0) << reversed.err;
   EXPECT_EQ(SortedLines(Read("mix.data")), data);
   EXPECT_EQ(SortedLines(Read("mix.test")), test);
 
   // Another seed, another split of the same records.
-  ProcessResult reseeded = Import({"--overwrite", "--test-fraction", "0.2", "--seed", "2"},
-                                  "SELECT a, class FROM mix");
+  ProcessResult reseeded =
+      Import({"--overwrite", "--test-fraction", "0.2", "--seed", "2"}, "SELECT a, class FROM mix");
   ASSERT_EQ(reseeded.status, 0) << reseeded.err;
   const std::vector<std::string> other_test = SortedLines(Read("mix.test"));
   EXPECT_NE(other_test, test);
   EXPECT_NEAR(static_cast<double>(other_test.size()) / all.size(), 0.2, 0.03);
 
   // A sample, split: a tenth of the records, a fifth of them held out, none of them new.
-  ProcessResult sampled =
-      Import({"--overwrite", "--test-fraction", "0.2", "--sample", "0.1"}, "SELECT a, class FROM mix");
+  ProcessResult sampled = Import({"--overwrite", "--test-fraction", "0.2", "--sample", "0.1"},
+                                 "SELECT a, class FROM mix");
   ASSERT_EQ(sampled.status, 0) << sampled.err;
   const std::vector<std::string> sample_data = SortedLines(Read("mix.data"));
   const std::vector<std::string> sample_test = SortedLines(Read("mix.test"));

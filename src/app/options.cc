@@ -290,7 +290,9 @@ bool TakeImportOperands(Parsed& parsed, std::string& error) {
     error = "--target goes only with --draft-names";
   } else if (options.test_fraction && (options.check || options.dry_run || options.preview)) {
     error = std::string("--test-fraction writes a test file beside the data file, which ") +
-            (options.check ? "--check" : options.dry_run ? "--dry-run" : "--preview") +
+            (options.check     ? "--check"
+             : options.dry_run ? "--dry-run"
+                               : "--preview") +
             " does not write";
   } else if (options.sample && (options.check || options.dry_run)) {
     error = std::string("--sample chooses among the records read, which ") +

@@ -44,9 +44,9 @@ TEST(ParseOptions, ReadsEveryOption) {
 
 TEST(ParseOptions, SplitOptions) {
   std::string error;
-  auto options = Parse({"--test-fraction", "0.25", "--sample=1", "--seed", "18446744073709551615",
-                        "shop.names"},
-                       error);
+  auto options = Parse(
+      {"--test-fraction", "0.25", "--sample=1", "--seed", "18446744073709551615", "shop.names"},
+      error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->test_fraction, 0.25);
   EXPECT_EQ(options->sample, 1.0);

@@ -55,7 +55,8 @@ ReplayCommand BuildReplayCommand(const ReplaySource& source) {
   if (source.unattended) words.push_back("--batch");
   if (source.overwrite) words.push_back("--overwrite");
   if (source.answers.continue_after_errors) words.push_back("--continue-after-errors");
-  if (source.test_fraction) words.insert(words.end(), {"--test-fraction", Decimal(*source.test_fraction)});
+  if (source.test_fraction)
+    words.insert(words.end(), {"--test-fraction", Decimal(*source.test_fraction)});
   if (source.sample) words.insert(words.end(), {"--sample", Decimal(*source.sample)});
   if (source.test_fraction || source.sample) {
     // Said even where it is the default, so that the line does not hang on a default.

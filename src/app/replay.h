@@ -40,10 +40,11 @@ struct ReplayCommand {
 };
 
 // The command: --batch and --overwrite as `source` asks, --continue-after-errors when the user
-// went on after the error limit, --test-fraction and --sample as given, each with the seed
-// they used (--seed, 1 unless another was given), the data source without its password as --dsn or --sqlite
-// where the connection string is exactly what those options make and else as --connect, either
-// --sql (the statement runs as it stands) or every --map and --join, and the names file.
+// went on after the error limit, --test-fraction and --sample as given with the seed they used
+// (--seed, 1 unless another was given), the data source without its password as --dsn or
+// --sqlite where the connection string is exactly what those options make and else as
+// --connect, either --sql (the statement runs as it stands) or every --map and --join, and the
+// names file.
 ReplayCommand BuildReplayCommand(const ReplaySource& source);
 
 // After an interactive import has succeeded: saves a statement edited at the prompts as

@@ -214,8 +214,8 @@ void AppendBalance(std::string& text, const BalanceReport& balance) {
 // The text of "Finished!", which every front end shows as its final box: the records written
 // to each file, the sample they came from, and the class balance of each file.
 std::string FinishedText(const RunState& run, const WrittenFiles& written, const SplitRule& rule) {
-  std::string text = std::to_string(written.data_records) + " records/cases written to " +
-                     DataFilePath(run);
+  std::string text =
+      std::to_string(written.data_records) + " records/cases written to " + DataFilePath(run);
   if (rule.splits()) {
     text += "\n" + std::to_string(written.test_records) + " records/cases written to " +
             TestFilePath(run);
@@ -242,8 +242,8 @@ void Finish(RunState& run, const WrittenFiles& written, const SplitRule& rule) {
 // row of the result without writing it, each checked as the import checks it, and tells what it
 // found; `last` when nothing follows it, so that every step shows done. The attributes' learnt
 // "discrete" values stay with the preview: the import starts afresh.
-void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records,
-             bool last, const SplitRule& rule) {
+void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records, bool last,
+             const SplitRule& rule) {
   AttributeTable attributes = result.attributes;
   run.PositionCount = 1;
   SetStep(run, 3, true);

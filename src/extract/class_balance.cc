@@ -171,8 +171,8 @@ BalanceReport ClassBalanceText(const Attribute& target, const std::vector<FileBa
               Padded(Share(n, b.records()), 6, true) + "\n";
     }
     if (b.others() > 0) {
-      text += "  " + Records(b.others()) + " of further classes (" + Share(b.others(), b.records()) +
-              ")\n";
+      text += "  " + Records(b.others()) + " of further classes (" +
+              Share(b.others(), b.records()) + ")\n";
     }
   }
   if (files.size() == 2) {

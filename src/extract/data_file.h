@@ -73,9 +73,9 @@ class DataFileWriter : public RecordSink {
   std::string path_;
   std::string name_;
   bool replaces_ = false;
-  bool open_ = false;    // a new file exists that is neither committed nor kept
-  bool committed_ = false;
-  bool failed_ = false;  // a write failed: nothing more is written
+  bool open_ = false;       // a new file exists that is neither committed nor kept
+  bool committed_ = false;  // it has taken the data file's place
+  bool failed_ = false;     // a write failed: nothing more is written
   std::string buffer_;
   long buffered_lines_ = 0;
   long lines_ = 0;                // complete lines in the file

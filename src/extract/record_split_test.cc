@@ -33,7 +33,8 @@ TEST(RecordSplit, HashAndFractionsAreThoseOfTheDocumentedRule) {
 
 std::vector<std::string> Records(int n) {
   std::vector<std::string> lines;
-  for (int i = 0; i < n; ++i) lines.push_back(std::to_string(i) + ",x" + std::to_string(i % 7) + ".\n");
+  for (int i = 0; i < n; ++i)
+    lines.push_back(std::to_string(i) + ",x" + std::to_string(i % 7) + ".\n");
   return lines;
 }
 
@@ -79,10 +80,10 @@ TEST(RecordSplit, SinkRoutesDuplicatesTogetherAndCountsEachFile) {
   // Each of the 20 distinct records is in one file, all ten times.
   for (int k = 0; k < 20; ++k) {
     const std::string line = std::to_string(k) + ",c" + std::to_string(k % 2) + ".\n";
-    const bool in_data = data.text.find("\n" + line) != std::string::npos ||
-                         data.text.starts_with(line);
-    const bool in_test = test.text.find("\n" + line) != std::string::npos ||
-                         test.text.starts_with(line);
+    const bool in_data =
+        data.text.find("\n" + line) != std::string::npos || data.text.starts_with(line);
+    const bool in_test =
+        test.text.find("\n" + line) != std::string::npos || test.text.starts_with(line);
     EXPECT_NE(in_data, in_test) << line;
   }
   long c0 = 0;
@@ -140,12 +141,12 @@ TEST(ClassBalanceText, ListedClassesInTheNamesFilesOrderWithWarnings) {
 TEST(ClassBalanceText, ContinuousTargetIsSummedUp) {
   ClassBalance data(true), test(true);
   for (const char* f : {"1.5", "-2", "10", "?", "abc"}) data.Add(f);
-  EXPECT_EQ(ClassBalanceText(Target("price", 0, {}), {{"shop.data", &data}, {"shop.test", &test}})
-                .text,
-            "Values of `price':\n"
-            "shop.data, 5 records: minimum -2, mean 3.16667, maximum 10\n"
-            "  1 unknown, 1 not a number\n"
-            "shop.test, 0 records\n");
+  EXPECT_EQ(
+      ClassBalanceText(Target("price", 0, {}), {{"shop.data", &data}, {"shop.test", &test}}).text,
+      "Values of `price':\n"
+      "shop.data, 5 records: minimum -2, mean 3.16667, maximum 10\n"
+      "  1 unknown, 1 not a number\n"
+      "shop.test, 0 records\n");
 }
 
 }  // namespace
