@@ -13,6 +13,11 @@ namespace {
 
 // How many classes that one file lacks are named; the rest are counted.
 constexpr std::size_t MISSING_NAMED = 10;
+// How many classes of a file are told one by one (a message box has to hold them); the records
+// of the rest are told together.
+constexpr std::size_t CLASSES_SHOWN = 20;
+// The widest column of class names.
+constexpr std::size_t NAME_COLUMN = 30;
 
 // A field's value as the database gave it: the field without the backslashes of its escapes.
 std::string Unescaped(std::string_view field) {
@@ -149,7 +154,10 @@ BalanceReport ClassBalanceText(const Attribute& target, const std::vector<FileBa
   });
 
   std::size_t name_width = 0, count_width = 1;
-  for (const Class* c : order) name_width = std::max(name_width, c->name.size());
+  // The names of the classes told, as far as a short name goes: a long one pushes its count.
+  for (std::size_t i = 0; i < order.size() && i < CLASSES_SHOWN * files.size(); ++i) {
+    name_width = std::max(name_width, std::min(order[i]->name.size(), NAME_COLUMN));
+  }
   for (const FileBalance& file : files) {
     count_width = std::max(count_width, std::to_string(file.balance->records()).size());
   }
@@ -163,16 +171,21 @@ BalanceReport ClassBalanceText(const Attribute& target, const std::vector<FileBa
   for (const FileBalance& file : files) {
     const ClassBalance& b = *file.balance;
     text += file.file + ", " + Records(b.records()) + (b.records() > 0 ? ":\n" : "\n");
+    std::size_t shown = 0;
+    long rest = b.others();
     for (const Class* c : order) {
       const long n = count_of(b, c->field);
       if (n == 0) continue;
+      if (++shown > CLASSES_SHOWN) {
+        rest += n;
+        continue;
+      }
       text += "  " + Padded(c->name, name_width, false) + "  " +
               Padded(std::to_string(n), count_width, true) + "  " +
               Padded(Share(n, b.records()), 6, true) + "\n";
     }
-    if (b.others() > 0) {
-      text += "  " + Records(b.others()) + " of further classes (" +
-              Share(b.others(), b.records()) + ")\n";
+    if (rest > 0) {
+      text += "  " + Records(rest) + " of further classes (" + Share(rest, b.records()) + ")\n";
     }
   }
   if (files.size() == 2) {

@@ -32,6 +32,7 @@ double RecordFraction(std::uint64_t hash, std::uint64_t seed, int stream) {
 }
 
 Destination RouteRecord(const SplitRule& rule, std::string_view line) {
+  if (!rule.samples() && !rule.splits()) return Destination::kData;  // nothing to hash for
   if (line.ends_with('\n')) line.remove_suffix(1);
   const std::uint64_t hash = RecordHash(line);
   if (rule.samples() && !(RecordFraction(hash, rule.seed, SAMPLE_STREAM) < rule.sample)) {

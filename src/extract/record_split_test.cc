@@ -138,6 +138,21 @@ TEST(ClassBalanceText, ListedClassesInTheNamesFilesOrderWithWarnings) {
   EXPECT_FALSE(one.warns);
 }
 
+// A box has to hold the text: past 20 classes, the rest are told together.
+TEST(ClassBalanceText, ManyClassesAreToldTogetherPastTwenty) {
+  ClassBalance many(false);
+  for (int k = 1; k <= 25; ++k) {
+    for (int n = 0; n < k; ++n) many.Add("c" + std::to_string(k));
+  }
+  const std::string text =
+      ClassBalanceText(Target("k", ATT_DISCRETE, {}), {{"shop.data", &many}}).text;
+  EXPECT_TRUE(text.starts_with("Classes of `k':\nshop.data, 325 records:\n  c25   25    7.7%\n"))
+      << text;
+  EXPECT_NE(text.find("\n  c6     6    1.8%\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("c5 "), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\n  15 records of further classes (4.6%)\n")) << text;
+}
+
 TEST(ClassBalanceText, ContinuousTargetIsSummedUp) {
   ClassBalance data(true), test(true);
   for (const char* f : {"1.5", "-2", "10", "?", "abc"}) data.Add(f);
