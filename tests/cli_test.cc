@@ -229,7 +229,8 @@ TEST(CommandLine, ContinuingAfterErrorsEndsWithASummary) {
       std::string::npos)
       << r.err;
   EXPECT_TRUE(r.err.ends_with(
-      "Finished!\n13 records/cases written to t.data\n"
+      "Finished!\n13 records/cases written to t.data\n\n"
+      "Values of `n':\nt.data, 13 records\n  13 not numbers\n"
       "Import Summary\n"
       "13 values did not fit their attributes:\n  `n': 13, first in record 1\n"
       "1 value was cut:\n  1 longer than 9999 bytes, first in record 13 (`note')\n"))
@@ -714,7 +715,10 @@ TEST_F(ExampleShop, DraftedNamesFileImportsWithoutABadValue) {
   ProcessResult import =
       Brackwen({"--batch", "--sqlite", dir / "shop.db", "--join", join, dir / "drafted.names"});
   ASSERT_EQ(import.status, 0) << import.err;
-  EXPECT_TRUE(import.err.ends_with("Finished!\n400 records/cases written to drafted.data\n"))
+  EXPECT_TRUE(import.err.ends_with(
+      "Finished!\n400 records/cases written to drafted.data\n\n"
+      "Classes of `status':\ndrafted.data, 400 records:\n  paid      141   35.2%\n"
+      "  shipped   160   40.0%\n  open       59   14.8%\n  returned   40   10.0%\n"))
       << import.err;
   EXPECT_EQ(import.err.find("Error"), std::string::npos) << import.err;
 
@@ -757,7 +761,10 @@ TEST_F(ExampleShop, PreviewShowsTheFirstRecordsAndChecksEveryRow) {
             "2,2023-03-16,319.72,Zeller & Sons Ltd\\.,Wells,?,?,shipped.\n");
   EXPECT_TRUE(
       r.err.ends_with("Preview\n400 records/cases read, the first 2 shown on standard "
-                      "output.\nNo data file was written.\n"))
+                      "output.\nNo data file was written.\n\n"
+                      "Classes of `status':\nPreview, 400 records:\n  open       59   14.8%\n"
+                      "  paid      141   35.2%\n  shipped   160   40.0%\n"
+                      "  returned   40   10.0%\n"))
       << r.err;
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"shop.data", "shop.db", "shop.names"}));
   EXPECT_EQ(dir.Read("shop.data"), "old\n");
@@ -772,7 +779,7 @@ TEST_F(ExampleShop, PreviewShowsTheFirstRecordsAndChecksEveryRow) {
   EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 10);
   EXPECT_EQ(bad.err.find("Do you wish to continue?"), std::string::npos) << bad.err;
   EXPECT_TRUE(
-      bad.err.ends_with("No data file was written.\nImport Summary\n"
+      bad.err.ends_with("  returned   40   10.0%\nImport Summary\n"
                         "120 values did not fit their attributes:\n"
                         "  `segment': 120, first in record 5\n"))
       << bad.err;

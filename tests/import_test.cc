@@ -168,7 +168,9 @@ TEST_P(ImportTest, DraftThenPreviewThenImport) {
   EXPECT_EQ(preview.err.find("Error"), std::string::npos) << preview.err;
   EXPECT_TRUE(
       preview.err.ends_with("Preview\n4 records/cases read, the first 2 shown on "
-                            "standard output.\nNo data file was written.\n"))
+                            "standard output.\nNo data file was written.\n\n"
+                            "Classes of `outcome':\nPreview, 4 records:\n"
+                            "  good  2   50.0%\n  bad   1   25.0%\n  ugly  1   25.0%\n"))
       << preview.err;
   EXPECT_FALSE(std::filesystem::exists(Path("drafted.data")));
 

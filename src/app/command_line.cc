@@ -54,7 +54,10 @@ int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance,
                           .joins = options.joins,
                           .statement = statement,
                           .preview = options.preview,
-                          .offer_preview = settings.offer_preview};
+                          .offer_preview = settings.offer_preview,
+                          .split = {.test_fraction = options.test_fraction.value_or(0),
+                                    .sample = options.sample.value_or(1),
+                                    .seed = options.seed.value_or(1)}};
     ImportResult result = RunImport(run, request);
     if (options.check) {
       WriteText(stdout, DescribeAttributes(result.attributes));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -89,6 +90,51 @@ bool TakeScale(Parsed& parsed, const std::string& value, std::string& error) {
   return true;
 }
 
+// A fraction as the split options take it: a decimal number (read as in any locale), in
+// (0, 1), or in (0, 1] where `one_allowed`.
+std::optional<double> Fraction(const std::string& value, bool one_allowed) {
+  if (value.empty() || value.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+    return std::nullopt;
+  }
+  double f = 0;
+  const char* end = value.data() + value.size();
+  const std::from_chars_result read = std::from_chars(value.data(), end, f);
+  if (read.ec != std::errc() || read.ptr != end) return std::nullopt;
+  if (!(f > 0 && (f < 1 || (one_allowed && f == 1)))) return std::nullopt;
+  return f;
+}
+
+bool TakeTestFraction(Parsed& parsed, const std::string& value, std::string& error) {
+  parsed.options.test_fraction = Fraction(value, /*one_allowed=*/false);
+  if (!parsed.options.test_fraction) {
+    error = "--test-fraction needs a number above 0 and below 1 (such as 0.2), not `" +
+            VisibleText(value) + "'";
+  }
+  return error.empty();
+}
+
+bool TakeSample(Parsed& parsed, const std::string& value, std::string& error) {
+  parsed.options.sample = Fraction(value, /*one_allowed=*/true);
+  if (!parsed.options.sample) {
+    error = "--sample needs a number above 0 and at most 1 (such as 0.1), not `" +
+            VisibleText(value) + "'";
+  }
+  return error.empty();
+}
+
+bool TakeSeed(Parsed& parsed, const std::string& value, std::string& error) {
+  std::uint64_t seed = 0;
+  const char* end = value.data() + value.size();
+  const std::from_chars_result read = std::from_chars(value.data(), end, seed);
+  if (!IsDigits(value) || read.ec != std::errc() || read.ptr != end) {
+    error = "--seed needs a whole number from 0 to 18446744073709551615, not `" +
+            VisibleText(value) + "'";
+    return false;
+  }
+  parsed.options.seed = seed;
+  return true;
+}
+
 // An option of the command line: how it is spelled, and what it does to the options.
 struct OptionSpec {
   std::string_view name;   // "--sqlite"
@@ -134,7 +180,7 @@ const OptionSpec OPTIONS[] = {
      [](Parsed& p, const std::string&, std::string&) { return p.options.dry_run = true; }},
     {"--batch", "", "", "never ask; a question no option answers ends the run",
      [](Parsed& p, const std::string&, std::string&) { return p.options.batch = true; }},
-    {"--overwrite", "", "", "replace an existing data file",
+    {"--overwrite", "", "", "replace an existing data file (and test file)",
      [](Parsed& p, const std::string&, std::string&) { return p.options.overwrite = true; }},
     {"--continue-after-errors", "", "", "go on after ten errors in the data",
      [](Parsed& p, const std::string&, std::string&) {
@@ -154,6 +200,19 @@ const OptionSpec OPTIONS[] = {
      "write the first N records (10 without N) to standard\n"
      "output instead of the data file, and check every row",
      TakePreview, "--preview [N]", /*optional_value=*/true},
+    {"--test-fraction", "", "F",
+     "also write STEM.test: a record goes there instead of\n"
+     "STEM.data when its hash falls below F (0 < F < 1)",
+     TakeTestFraction},
+    {"--sample", "", "F",
+     "keep only the records whose hash (another stream of it)\n"
+     "falls below F (0 < F <= 1); with --test-fraction the\n"
+     "sample is split",
+     TakeSample},
+    {"--seed", "", "N",
+     "seed of the hash of --test-fraction and --sample\n"
+     "(default 1): another N, another split",
+     TakeSeed},
     {"--draft-names", "", "",
      "write NAMES_FILE from the columns of the TABLEs named\n"
      "before it (apart by commas), or of the --sql statement",
@@ -248,6 +307,17 @@ bool TakeImportOperands(Parsed& parsed, std::string& error) {
   if (!parsed.operands.empty()) options.names_file = parsed.operands[0];
   if (options.target) {
     error = "--target goes only with --draft-names";
+  } else if (options.test_fraction && (options.check || options.dry_run || options.preview)) {
+    error = std::string("--test-fraction writes a test file beside the data file, which ") +
+            (options.check     ? "--check"
+             : options.dry_run ? "--dry-run"
+                               : "--preview") +
+            " does not write";
+  } else if (options.sample && (options.check || options.dry_run)) {
+    error = std::string("--sample chooses among the records read, which ") +
+            (options.check ? "--check" : "--dry-run") + " does not read";
+  } else if (options.seed && !options.test_fraction && !options.sample) {
+    error = "--seed goes only with --test-fraction or --sample";
   } else if (options.preview && (options.check || options.dry_run)) {
     error = std::string("--preview runs the statement, which ") +
             (options.check ? "--check" : "--dry-run") + " does not";
@@ -265,10 +335,12 @@ bool TakeDraftOperands(Parsed& parsed, std::string& error) {
   } else if (operands.size() > 2) {
     error = "--draft-names takes the tables (apart by commas) and the names file, no more";
   } else if (options.check || options.dry_run || options.preview || !options.maps.empty() ||
-             options.continue_after_errors) {
+             options.continue_after_errors || options.test_fraction || options.sample ||
+             options.seed) {
     error =
         "--draft-names writes a names file and imports nothing, so --check, --dry-run, "
-        "--preview, --map and --continue-after-errors cannot go with it";
+        "--preview, --map, --continue-after-errors, --test-fraction, --sample and --seed "
+        "cannot go with it";
   }
   if (!error.empty()) return false;
   options.names_file = operands.back();
@@ -359,6 +431,10 @@ std::string UsageText(const char* program) {
          "column c.\n"
          "\nKeep the password out of --connect: give it in BRACKWEN_PASSWORD, or type it when "
          "asked.\n\n"
+         "--test-fraction and --sample decide by the record alone: h = 64-bit FNV-1a of its\n"
+         "line as written (without the line feed); stream k = SplitMix64 finaliser of\n"
+         "(h XOR finaliser(seed)) + k * 0x9e3779b97f4a7c15; its top 53 bits over 2^53 are\n"
+         "compared with F. Stream 1 decides the sample, stream 2 the test file.\n\n"
          "Exit status: 0 after a complete import, 1 after a failure, refusal or cancellation,\n"
          "2 for a usage error.\n";
 }

@@ -2,6 +2,7 @@
 #ifndef BRACKWEN_APP_OPTIONS_H_
 #define BRACKWEN_APP_OPTIONS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ struct Options {
   bool draft_names = false;
   std::vector<std::string> tables;
   std::optional<std::string> target;
+  // --test-fraction F, --sample F, --seed N: the share of records held out for the test file,
+  // the share of records kept at all, and the seed of the hash that decides both (SplitRule).
+  std::optional<double> test_fraction;
+  std::optional<double> sample;
+  std::optional<std::uint64_t> seed;
   // The size of the desktop window and its dialogs, as a factor (brackwen-gui only).
   std::optional<double> scale;
 

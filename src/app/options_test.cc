@@ -63,6 +63,23 @@ TEST(ParseOptions, EscapedSeparatorsInNames) {
   EXPECT_EQ(error, "--map needs ATTRIBUTE=COLUMN or ATTRIBUTE=TABLE.COLUMN, not `a\\=b'");
 }
 
+TEST(ParseOptions, SplitOptions) {
+  std::string error;
+  auto options = Parse(
+      {"--test-fraction", "0.25", "--sample=1", "--seed", "18446744073709551615", "shop.names"},
+      error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->test_fraction, 0.25);
+  EXPECT_EQ(options->sample, 1.0);
+  EXPECT_EQ(options->seed, 18446744073709551615ull);
+  EXPECT_EQ(Parse({"--test-fraction=2e-1", "a.names"}, error)->test_fraction, 0.2);
+  // A sample can be looked at before it is imported.
+  options = Parse({"--preview", "--sample", "0.1", "a.names"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->sample, 0.1);
+  EXPECT_FALSE(Parse({"a.names"}, error)->seed);
+}
+
 TEST(ParseOptions, PreviewAndDraft) {
   std::string error;
   // The number is optional: a following argument that is not one is the names file.
@@ -111,12 +128,48 @@ TEST(ParseOptions, UsageErrors) {
       {{"--dry-run", "--preview", "a.names"},
        "--preview runs the statement, which --dry-run does not"},
       {{"--target", "x", "a.names"}, "--target goes only with --draft-names"},
+      {{"--test-fraction", "0", "a.names"},
+       "--test-fraction needs a number above 0 and below 1 (such as 0.2), not `0'"},
+      {{"--test-fraction", "1", "a.names"},
+       "--test-fraction needs a number above 0 and below 1 (such as 0.2), not `1'"},
+      {{"--test-fraction=0,2", "a.names"},
+       "--test-fraction needs a number above 0 and below 1 (such as 0.2), not `0,2'"},
+      {{"--test-fraction", "nan", "a.names"},
+       "--test-fraction needs a number above 0 and below 1 (such as 0.2), not `nan'"},
+      {{"--test-fraction", "0.2x", "a.names"},
+       "--test-fraction needs a number above 0 and below 1 (such as 0.2), not `0.2x'"},
+      {{"--test-fraction"}, "--test-fraction needs a value"},
+      {{"--sample", "1.5", "a.names"},
+       "--sample needs a number above 0 and at most 1 (such as 0.1), not `1.5'"},
+      {{"--sample", "-0.1", "a.names"},
+       "--sample needs a number above 0 and at most 1 (such as 0.1), not `-0.1'"},
+      {{"--seed", "-1", "--sample", "0.5", "a.names"},
+       "--seed needs a whole number from 0 to 18446744073709551615, not `-1'"},
+      {{"--seed", "18446744073709551616", "--sample", "0.5", "a.names"},
+       "--seed needs a whole number from 0 to 18446744073709551615, not "
+       "`18446744073709551616'"},
+      {{"--seed", "7", "a.names"}, "--seed goes only with --test-fraction or --sample"},
+      {{"--test-fraction", "0.2", "--preview", "a.names"},
+       "--test-fraction writes a test file beside the data file, which --preview does not "
+       "write"},
+      {{"--dry-run", "--test-fraction", "0.2", "a.names"},
+       "--test-fraction writes a test file beside the data file, which --dry-run does not "
+       "write"},
+      {{"--check", "--test-fraction", "0.2", "a.names"},
+       "--test-fraction writes a test file beside the data file, which --check does not write"},
+      {{"--dry-run", "--sample", "0.2", "a.names"},
+       "--sample chooses among the records read, which --dry-run does not read"},
       {{"--draft-names"}, "--draft-names needs the names file to write"},
       {{"--draft-names", "a", "b", "c.names"},
        "--draft-names takes the tables (apart by commas) and the names file, no more"},
       {{"--draft-names", "--preview", "t", "c.names"},
        "--draft-names writes a names file and imports nothing, so --check, --dry-run, "
-       "--preview, --map and --continue-after-errors cannot go with it"},
+       "--preview, --map, --continue-after-errors, --test-fraction, --sample and --seed "
+       "cannot go with it"},
+      {{"--draft-names", "--seed", "3", "t", "c.names"},
+       "--draft-names writes a names file and imports nothing, so --check, --dry-run, "
+       "--preview, --map, --continue-after-errors, --test-fraction, --sample and --seed "
+       "cannot go with it"},
       {{"--draft-names", "a,,b", "c.names"},
        "--draft-names needs TABLE or TABLE,TABLE,..., not `a,,b'"},
       {{"--draft-names", "--sql", "q.sql", "t", "c.names"},

@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
 #include <cerrno>
+#include <charconv>
 #include <vector>
 
 #include "app/run_import.h"
@@ -53,6 +54,13 @@ int KeepStatement(const std::string& stem, const std::string& text, std::string&
   return error;
 }
 
+// `value` as the shortest decimal text that reads back as the same number.
+std::string Decimal(double value) {
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
+
 std::string AbsoluteFrom(const std::string& path, const std::string& base) {
   return NormalPath(IsRelativePath(path) ? JoinPath(base, path) : path);
 }
@@ -69,6 +77,13 @@ ReplayCommand BuildReplayCommand(const ReplaySource& source, UserShell shell) {
   if (source.unattended) words.push_back("--batch");
   if (source.overwrite) words.push_back("--overwrite");
   if (source.answers.continue_after_errors) words.push_back("--continue-after-errors");
+  if (source.test_fraction)
+    words.insert(words.end(), {"--test-fraction", Decimal(*source.test_fraction)});
+  if (source.sample) words.insert(words.end(), {"--sample", Decimal(*source.sample)});
+  if (source.test_fraction || source.sample) {
+    // Said even where it is the default, so that the line does not hang on a default.
+    words.insert(words.end(), {"--seed", std::to_string(source.seed.value_or(1))});
+  }
 
   // A password never goes on a command line, where others can read it.
   const std::string connection = RemovePasswords(source.connection);
@@ -119,7 +134,10 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
 
   ReplaySource source{.program = program,
                       .names_file = AbsoluteFrom(*names, start_directory),
-                      .connection = *connection};
+                      .connection = *connection,
+                      .test_fraction = options.test_fraction,
+                      .sample = options.sample,
+                      .seed = options.seed};
   if (after_failure) {
     // The names file alone is not worth a command. That also leaves out a refusal to replace
     // the data file: the question comes right after the names file, and the run ends there.

@@ -2,6 +2,7 @@
 #ifndef BRACKWEN_APP_REPLAY_H_
 #define BRACKWEN_APP_REPLAY_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ struct ReplaySource {
   std::optional<std::string> sql_file;  // the file that holds the statement, if one was used
   bool unattended = true;               // --batch: nothing may be asked
   bool overwrite = true;                // --overwrite: an existing data file is replaced
+  // --test-fraction, --sample and --seed as the import was given them, so that the line writes
+  // the same files.
+  std::optional<double> test_fraction;
+  std::optional<double> sample;
+  std::optional<std::uint64_t> seed;
 };
 
 // The note under a command that leaves the password out.
@@ -37,10 +43,11 @@ struct ReplayCommand {
 };
 
 // The command: --batch and --overwrite as `source` asks, --continue-after-errors when the user
-// went on after the error limit, the data source without its password as --dsn or --sqlite
-// where the connection string is exactly what those options make and else as --connect, either
-// --sql (the statement runs as it stands) or every --map and --join, and the names file.
-// Quoted for CommandShell(), or for `shell`.
+// went on after the error limit, --test-fraction and --sample as given with the seed they used
+// (--seed, 1 unless another was given), the data source without its password as --dsn or
+// --sqlite where the connection string is exactly what those options make and else as
+// --connect, either --sql (the statement runs as it stands) or every --map and --join, and the
+// names file. Quoted for CommandShell(), or for `shell`.
 ReplayCommand BuildReplayCommand(const ReplaySource& source);
 ReplayCommand BuildReplayCommand(const ReplaySource& source, UserShell shell);
 

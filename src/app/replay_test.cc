@@ -103,6 +103,19 @@ TEST(Replay, CommandCarriesEveryAnswer) {
                 ShellQuote("sepal length=flowers.sepal_len") +
                 " --map class=kind --join visits.case_id=cases.id " +
                 ShellQuote("/data/my iris.names"));
+  // The split and the sample, with the seed they were made with, even the default one.
+  source.test_fraction = 0.1;
+  source.sample = 0.25;
+  EXPECT_TRUE(BuildReplayCommand(source).line.starts_with(
+      "/opt/bw/brackwen --batch --overwrite --continue-after-errors --test-fraction 0.1 "
+      "--sample 0.25 --seed 1 --sqlite "));
+  source.sample.reset();
+  source.seed = 18446744073709551615ull;
+  EXPECT_TRUE(BuildReplayCommand(source).line.starts_with(
+      "/opt/bw/brackwen --batch --overwrite --continue-after-errors --test-fraction 0.1 "
+      "--seed 18446744073709551615 --sqlite "));
+  source.test_fraction.reset();
+  source.seed.reset();
   // A statement runs as it stands: the answers that built it would be refused beside it.
   source.sql_file = "/data/my iris.edited.sql";
   EXPECT_EQ(BuildReplayCommand(source).line,
@@ -144,10 +157,14 @@ TEST_F(ShowReplayTest, SavesTheEditedStatementBesideTheDataFile) {
                 "\nThe statement is kept in " + sql + ".\n");
 
   // Without an edited statement the answers are repeated, those given in advance first; the
-  // unfinished join (its equality never chosen) is not.
+  // unfinished join (its equality never chosen) is not. The split is repeated with its seed.
   given.sql_text.reset();
+  options.test_fraction = 0.3;
   ShowReplay(ui, options, in_advance, given, "brackwen", dir_.string());
   ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_NE(ui.Messages()[1].find("brackwen --batch --overwrite --test-fraction 0.3 --seed 1 "),
+            std::string::npos)
+      << ui.Messages()[1];
   EXPECT_NE(ui.Messages()[1].find(
                 " --map class=kind --map petal=flowers.petal --join visits.case_id=cases.id " +
                 (dir_ / "data/iris.names").make_preferred().string() + "\n"),

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 
 #include "app/options.h"
 #include "datasource/catalog.h"
@@ -15,6 +17,7 @@
 #include "extract/data_file.h"
 #include "extract/extraction.h"
 #include "extract/preview_sink.h"
+#include "extract/record_split.h"
 #include "namesfile/reader.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -30,51 +33,86 @@ void SetStep(RunState& run, int step, bool immediate) {
   run.ui.ShowProgress(step, run.PositionCount > 1 ? run.PositionCount - 1 : 0, immediate);
 }
 
-[[noreturn]] void CannotWriteDataFile(RunState& run, int error) {
+[[noreturn]] void CannotWriteDataFile(RunState& run, int error, const char* kind = "data file",
+                                      const std::string& path = {}) {
   run.ui.Tell(Subject{}, "Error",
-              "Cannot write to data file " + run.CurrentFilePath +
+              std::string("Cannot write to ") + kind + " " +
+                  (path.empty() ? run.CurrentFilePath : path) +
                   "\nCheck file/folder permissions\n" + SystemErrorText(error) + "\n",
               Icon::kError);
   throw FatalExit(1);
 }
 
-// After the extraction failed or was interrupted: what became of the data file and of the
-// records written until then.
-void ReportStoppedImport(RunState& run, DataFileWriter& data) {
-  if (data.kept_whole()) return;  // complete, and told where
-  int error = 0;
-  const long kept = data.KeepPartial(error);
+// A file that the import writes: the data file, or the test file beside it.
+struct OutputFile {
+  const char* kind;  // "data file", "test file"
+  DataFileWriter* writer;
+};
+
+// After the extraction failed or was interrupted: what became of each file and of the records
+// written to it until then. A file kept whole under another name has been told of already.
+void ReportStoppedImport(RunState& run, std::initializer_list<OutputFile> files) {
+  bool any = false;
+  for (const OutputFile& file : files) any = any || !file.writer->kept_whole();
+  if (!any) return;
   std::string text =
       run.PositionCount <= 1
           ? "The import stopped before the first record was written.\n"
           : "The import stopped at record " + std::to_string(run.PositionCount) + ".\n";
-  text += data.replaces() ? "The data file " + data.path() + " was left as it was.\n"
-                          : "No data file " + data.path() + " was created.\n";
-  if (error != 0) {
-    text += "The records written could not be kept in " + data.partial_path() + ": " +
-            SystemErrorText(error) + "\n";
-  } else if (kept == 1) {
-    text += "The first record is kept in " + data.partial_path() + ".\n";
-  } else if (kept > 1) {
-    text +=
-        "The first " + std::to_string(kept) + " records are kept in " + data.partial_path() + ".\n";
+  for (const OutputFile& file : files) {
+    DataFileWriter& data = *file.writer;
+    if (data.kept_whole()) continue;
+    int error = 0;
+    const long kept = data.KeepPartial(error);
+    const std::string kind = file.kind;
+    if (data.committed()) {
+      text += "The " + kind + " " + data.path() + " was replaced.\n";
+    } else {
+      text += data.replaces() ? "The " + kind + " " + data.path() + " was left as it was.\n"
+                              : "No " + kind + " " + data.path() + " was created.\n";
+    }
+    if (error != 0) {
+      text += "The records written could not be kept in " + data.partial_path() + ": " +
+              SystemErrorText(error) + "\n";
+    } else if (kept == 1) {
+      text += "The first record is kept in " + data.partial_path() + ".\n";
+    } else if (kept > 1) {
+      text += "The first " + std::to_string(kept) + " records are kept in " + data.partial_path() +
+              ".\n";
+    }
   }
   run.ui.Tell(Subject{}, "Import Stopped", text, Icon::kWarning);
 }
 
 std::string DataFilePath(const RunState& run) { return run.FileStem + ".data"; }
+std::string TestFilePath(const RunState& run) { return run.FileStem + ".test"; }
 
-// An existing data file is replaced only with the user's consent: true when it was given.
-// Existence is asked of the file system: a data file that exists but cannot be read is still a
-// file to replace.
-bool ConfirmReplacing(RunState& run) {
+// What the user agreed to replace: an existing data file (and test file) is replaced only with
+// the user's consent. Existence is asked of the file system: a file that exists but cannot be
+// read is still a file to replace.
+struct Consent {
+  bool data = false;
+  bool test = false;
+};
+
+Consent ConfirmReplacing(RunState& run, const SplitRule& split) {
+  Consent consent;
   run.CurrentFilePath = DataFilePath(run);
-  if (!PathExists(run.CurrentFilePath)) return false;
-  if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
-                       "Data file already exists\nContinue?", Icon::kWarning)) {
-    throw FatalExit(1);
+  if (PathExists(run.CurrentFilePath)) {
+    if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+                         "Data file already exists\nContinue?", Icon::kWarning)) {
+      throw FatalExit(1);
+    }
+    consent.data = true;
   }
-  return true;
+  if (split.splits() && PathExists(TestFilePath(run))) {
+    if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+                         "Test file already exists\nContinue?", Icon::kWarning)) {
+      throw FatalExit(1);
+    }
+    consent.test = true;
+  }
+  return consent;
 }
 
 // One import into a data file at a time: the lock is held until `lock` goes, and a second
@@ -104,7 +142,9 @@ void LockDataFile(RunState& run, FileLock& lock) {
 
 // Removes the temporary data files that imports killed on the way left behind, and says so.
 void RemoveLeftTemporaries(RunState& run) {
-  for (const LeftTemporary& left : LeftTemporaries(DataFilePath(run))) {
+  std::vector<LeftTemporary> lefts = LeftTemporaries(DataFilePath(run));
+  for (LeftTemporary& left : LeftTemporaries(TestFilePath(run))) lefts.push_back(std::move(left));
+  for (const LeftTemporary& left : lefts) {
     if (RemoveFile(left.path) != 0) continue;
     run.ui.Tell(Subject{}, "Left Behind",
                 "Removed " + left.path + ", left by an import (process " +
@@ -126,7 +166,12 @@ void ReadAttributes(RunState& run, AttributeTable& attributes) {
 
 // Nothing is written before the extraction, but a data file that could not be written is found
 // out now, before the user answers anything more.
-void CheckDataFileWritable(RunState& run) {
+void CheckDataFileWritable(RunState& run, const SplitRule& split) {
+  if (split.splits()) {
+    if (int error = CheckReplaceable(TestFilePath(run))) {
+      CannotWriteDataFile(run, error, "test file", TestFilePath(run));
+    }
+  }
   run.CurrentFilePath = DataFilePath(run);
   if (int error = CheckReplaceable(run.CurrentFilePath)) CannotWriteDataFile(run, error);
 }
@@ -146,58 +191,137 @@ std::string ComposeStatement(RunState& run, const ImportRequest& request,
   return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote, &edited);
 }
 
-// Runs the statement into a new file, which takes the data file's place once every row is in
-// it. When it stops on the way, the user learns what became of the data file and the records.
-ExtractionResult WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result,
-                               bool may_replace) {
+// What the extraction wrote, file by file.
+struct WrittenFiles {
+  ExtractionResult extracted;
+  long read = 0;  // records read, in the sample or not
+  long data_records = 0;
+  long test_records = 0;  // held out, when there is a test file
+  BalanceReport balance;
+};
+
+// The balance of the target over the files that `split` wrote (or the preview read).
+BalanceReport BalanceOf(const RunState& run, const ImportResult& result, const SplitSink& split,
+                        bool test_file, const std::string& data_name) {
+  const AttributeTable& attributes = result.attributes;
+  if (attributes.TargetAttribute < 1 || attributes.TargetAttribute > attributes.AttributeCount()) {
+    return {};
+  }
+  std::vector<FileBalance> files{{data_name, &split.data_balance()}};
+  if (test_file) files.push_back({TestFilePath(run), &split.test_balance()});
+  return ClassBalanceText(attributes[attributes.TargetAttribute], files);
+}
+
+bool ContinuousTarget(const AttributeTable& attributes) {
+  const int target = attributes.TargetAttribute;
+  return target >= 1 && target <= attributes.AttributeCount() && IsContinuous(attributes[target]);
+}
+
+// Runs the statement into new files, which take the places of the data file and the test file
+// once every row is in them. When it stops on the way, the user learns what became of the files
+// and the records.
+WrittenFiles WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result,
+                           const SplitRule& rule, Consent consent) {
   run.CurrentFilePath = DataFilePath(run);
   DataFileWriter data(run);
-  if (int error = data.Open(run.CurrentFilePath, may_replace)) CannotWriteDataFile(run, error);
+  if (int error = data.Open(run.CurrentFilePath, consent.data)) CannotWriteDataFile(run, error);
+  std::optional<DataFileWriter> test;
+  if (rule.splits()) {
+    test.emplace(run);
+    test->set_name(TestFilePath(run));
+    if (int error = test->Open(TestFilePath(run), consent.test)) {
+      CannotWriteDataFile(run, error, "test file", TestFilePath(run));
+    }
+  }
+  SplitSink split(rule, ContinuousTarget(result.attributes), data, test ? &*test : nullptr);
   try {
-    ExtractionResult extracted =
-        RunExtraction(run, odbc, result.attributes, result.statement, data);
-    data.Commit();
-    return extracted;
+    WrittenFiles written;
+    written.extracted = RunExtraction(run, odbc, result.attributes, result.statement, split);
+    if (test) {
+      CommitTogether({&*test, &data});
+    } else {
+      data.Commit();
+    }
+    run.CurrentFilePath = DataFilePath(run);
+    written.read = split.records_read();
+    written.data_records = split.data_balance().records();
+    written.test_records = split.test_balance().records();
+    written.balance = BalanceOf(run, result, split, test.has_value(), DataFilePath(run));
+    return written;
   } catch (...) {
-    ReportStoppedImport(run, data);
+    if (test) {
+      ReportStoppedImport(run, {{"data file", &data}, {"test file", &*test}});
+    } else {
+      ReportStoppedImport(run, {{"data file", &data}});
+    }
     throw;
   }
 }
 
+// The balance after a message's first lines, apart by an empty line.
+void AppendBalance(std::string& text, const BalanceReport& balance) {
+  if (balance.text.empty()) return;
+  std::string_view lines = balance.text;
+  if (lines.ends_with('\n')) lines.remove_suffix(1);
+  text += "\n\n";
+  text += lines;
+}
+
+// The text of "Finished!", which every front end shows as its final box: the records written
+// to each file, the sample they came from, and the class balance of each file.
+std::string FinishedText(const RunState& run, const WrittenFiles& written, const SplitRule& rule) {
+  std::string text =
+      std::to_string(written.data_records) + " records/cases written to " + DataFilePath(run);
+  if (rule.splits()) {
+    text += "\n" + std::to_string(written.test_records) + " records/cases written to " +
+            TestFilePath(run);
+  }
+  if (rule.samples()) {
+    text += "\nA sample of " + std::to_string(written.data_records + written.test_records) +
+            " of the " + std::to_string(written.read) + " records read";
+  }
+  AppendBalance(text, written.balance);
+  return text;
+}
+
 // The import is complete: step 4, "Finished!" and what there is to say about the values.
-void Finish(RunState& run, const ExtractionResult& extracted) {
+void Finish(RunState& run, const WrittenFiles& written, const SplitRule& rule) {
   run.CurrentStep = 4;
-  run.ui.ShowProgress(run.CurrentStep, extracted.records, true);
-  run.ui.Tell(
-      Subject{}, "Finished!",
-      std::to_string(extracted.records) + " records/cases written to " + run.CurrentFilePath,
-      Icon::kInformation);
-  if (!extracted.summary.empty()) {
-    run.ui.Tell(Subject{}, "Import Summary", extracted.summary, Icon::kWarning);
+  run.ui.ShowProgress(run.CurrentStep, written.extracted.records, true);
+  run.ui.Tell(Subject{}, "Finished!", FinishedText(run, written, rule), Icon::kInformation);
+  if (!written.extracted.summary.empty()) {
+    run.ui.Tell(Subject{}, "Import Summary", written.extracted.summary, Icon::kWarning);
   }
 }
 
-// Shows the first `records` records on standard output and reads every other row of the result
-// without writing it, each checked as the import checks it, and tells what it found; `last`
-// when nothing follows it, so that every step shows done. The attributes' learnt "discrete"
-// values stay with the preview: the import starts afresh.
-void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records,
-             bool last) {
+// Shows the first `records` records (of the sample) on standard output and reads every other
+// row of the result without writing it, each checked as the import checks it, and tells what it
+// found; `last` when nothing follows it, so that every step shows done. The attributes' learnt
+// "discrete" values stay with the preview: the import starts afresh.
+void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records, bool last,
+             const SplitRule& rule) {
   AttributeTable attributes = result.attributes;
   run.PositionCount = 1;
   SetStep(run, 3, true);
   PreviewSink preview(run, stdout, records);
+  SplitRule sample_only = rule;
+  sample_only.test_fraction = 0;
+  SplitSink split(sample_only, ContinuousTarget(attributes), preview, nullptr);
   run.ReadOnPastErrorLimit = true;  // nothing is written: the summary is to cover every row
-  const ExtractionResult extracted =
-      RunExtraction(run, odbc, attributes, result.statement, preview);
+  const ExtractionResult extracted = RunExtraction(run, odbc, attributes, result.statement, split);
   run.ReadOnPastErrorLimit = false;
   SetStep(run, last ? 4 : 3, true);  // the count of every row read
   std::string text = std::to_string(extracted.records) + " records/cases read";
+  if (rule.samples()) {
+    text += ", " + std::to_string(split.data_balance().records()) + " of them in the sample";
+  }
   if (preview.shown() > 0) {
     text += ", the first " + (preview.shown() == 1 ? "one" : std::to_string(preview.shown())) +
             " shown on standard output";
   }
-  run.ui.Tell(Subject{}, "Preview", text + ".\nNo data file was written.", Icon::kInformation);
+  text += ".\nNo data file was written.";
+  AppendBalance(text, BalanceOf(run, result, split, false, "Preview"));
+  run.ui.Tell(Subject{}, "Preview", text, Icon::kInformation);
   if (!extracted.summary.empty()) {
     run.ui.Tell(Subject{}, "Import Summary", extracted.summary, Icon::kWarning);
   }
@@ -315,15 +439,15 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   if (!ChooseNamesFile(run)) throw FatalExit(1);
   CheckInterrupt(run.ui);
   FileLock lock;
-  bool may_replace = false;
+  Consent consent;
   if (writes_data) {
     LockDataFile(run, lock);
     RemoveLeftTemporaries(run);
-    may_replace = ConfirmReplacing(run);
+    consent = ConfirmReplacing(run, request.split);
   }
   ReadAttributes(run, result.attributes);
   if (request.check_only) return result;
-  if (writes_data) CheckDataFileWritable(run);
+  if (writes_data) CheckDataFileWritable(run, request.split);
   CheckInterrupt(run.ui);
 
   SetStep(run, 1, false);
@@ -341,7 +465,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   if (request.dry_run) return result;
   if (request.statement || edited) TellNotReadOnly(run, odbc);
   if (request.preview) {
-    Preview(run, odbc, result, *request.preview, /*last=*/true);
+    Preview(run, odbc, result, *request.preview, /*last=*/true, request.split);
     CloseDataSource(odbc);
     run.ui.Close();
     return result;
@@ -350,7 +474,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
       run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview",
                       "Preview the first " + std::to_string(PREVIEW_RECORDS) + " records?",
                       Icon::kNone)) {
-    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false);
+    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false, request.split);
     if (!run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview", "Go on with the import?",
                          Icon::kNone)) {
       throw FatalExit(1);
@@ -360,8 +484,8 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
 
   run.PositionCount = 1;
   SetStep(run, 3, true);
-  const ExtractionResult extracted = WriteDataFile(run, odbc, result, may_replace);
-  Finish(run, extracted);
+  const WrittenFiles written = WriteDataFile(run, odbc, result, request.split, consent);
+  Finish(run, written, request.split);
   CloseDataSource(odbc);
   run.ui.Close();
   return result;

@@ -9,6 +9,7 @@
 
 #include "datasource/odbc.h"
 #include "diag/run_state.h"
+#include "extract/record_split.h"
 #include "namesfile/attribute_table.h"
 #include "query/given_names.h"
 
@@ -31,6 +32,9 @@ struct ImportRequest {
   // Ask, before the extraction, whether to preview the first records (PREVIEW_RECORDS), and
   // after such a preview whether to go on with the import.
   bool offer_preview = false;
+  // Records held out for the test file beside the data file, and a sample of the records
+  // (--test-fraction, --sample, --seed): see SplitRule.
+  SplitRule split;
 };
 
 struct ImportResult {
@@ -81,6 +85,8 @@ void TellNotReadOnly(RunState& run, OdbcHandles& odbc);
 // lock (LOCK_EXTENSION) for the whole run: a second one is refused. The statement runs only
 // when it is one query that gives a column per attribute, on a session made read-only where
 // the driver allows; a statement of the user's on one that is not is preceded by a warning.
+// With a test file (request.split), FileStem + ".test" is asked about, written, replaced and kept
+// in the same way, and the two files take their places together.
 // It owns the connection and the data file for their whole life: it connects, and closes the
 // data source after "Finished!"; it opens the data file's writer and commits it, or keeps the
 // partial records. `run` and the front end behind it must outlive the call.

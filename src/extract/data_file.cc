@@ -34,8 +34,12 @@ void DataFileWriter::Write(std::string_view line) {
   }
 }
 
-void DataFileWriter::Commit() {
+void DataFileWriter::Flush() {
   if (int error = WriteBuffer()) Fail(error);
+}
+
+void DataFileWriter::Commit() {
+  Flush();
   int error = file_.MoveTo(path_, /*durable=*/true, may_replace_);
   if (error == EEXIST && !may_replace_) {
     // Another import holds the data file's lock, so something else put it there.
@@ -46,7 +50,8 @@ void DataFileWriter::Commit() {
       kept_whole_ = true;
       run_.ui.Tell(
           Subject{}, "Error",
-          "A data file " + path_ + " appeared while the import ran; it was left as it is.\n" +
+          (name_.empty() ? "A data file " : "A file ") + path_ +
+              " appeared while the import ran; it was left as it is.\n" +
               (lines_ == 1 ? std::string("The record of this import is in ")
                            : "The " + std::to_string(lines_) + " records of this import are in ") +
               kept + ".\n",
@@ -56,6 +61,12 @@ void DataFileWriter::Commit() {
   }
   if (error != 0) Fail(error);
   open_ = false;
+  committed_ = true;
+}
+
+void CommitTogether(std::initializer_list<DataFileWriter*> writers) {
+  for (DataFileWriter* writer : writers) writer->Flush();
+  for (DataFileWriter* writer : writers) writer->Commit();
 }
 
 long DataFileWriter::KeepPartial(int& error) {
@@ -102,7 +113,8 @@ void DataFileWriter::Fail(int error) {
   buffer_.clear();
   buffered_lines_ = 0;
   run_.ui.Tell(Subject{}, "Error",
-               "cannot write file " + run_.CurrentFilePath + "\n" + SystemErrorText(error) + "\n",
+               "cannot write file " + (name_.empty() ? run_.CurrentFilePath : name_) + "\n" +
+                   SystemErrorText(error) + "\n",
                Icon::kError);
   throw FatalExit(1);
 }

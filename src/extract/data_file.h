@@ -10,8 +10,10 @@
 #ifndef BRACKWEN_EXTRACT_DATA_FILE_H_
 #define BRACKWEN_EXTRACT_DATA_FILE_H_
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "diag/run_state.h"
 #include "extract/record_sink.h"
@@ -39,6 +41,9 @@ class DataFileWriter : public RecordSink {
   // ends with a complete line.
   void Write(std::string_view line) override;
 
+  // Writes the lines still collected to the file. Fails as Write does.
+  void Flush();
+
   // Writes the rest, makes the file durable and puts it in the place of the data file (of a
   // symbolic link itself, never of its target). Fails as Write does. When a data file came that
   // it may not replace, keeps the records as the first free name of path() + ".new" (-2, -3 ...),
@@ -51,12 +56,17 @@ class DataFileWriter : public RecordSink {
   // never replaced: the lines go to the first free name of path() + ".partial", "-2", "-3" ...
   long KeepPartial(int& error);
 
+  // The name that messages give the file, when it is not the data file (a test file).
+  void set_name(std::string name) { name_ = std::move(name); }
+
   const std::string& path() const { return path_; }
   // Where KeepPartial kept the lines, or would have.
   const std::string& partial_path() const { return partial_path_; }
   bool kept_whole() const { return kept_whole_; }
   // Whether something had the data file's name when Open was called.
   bool replaces() const { return replaces_; }
+  // Whether the new file has taken the data file's place.
+  bool committed() const { return committed_; }
 
  private:
   // Passes the collected lines to the file: 0 or the error number. After a failure the file is
@@ -68,16 +78,23 @@ class DataFileWriter : public RecordSink {
   ReplacementFile file_;
   std::string path_;
   std::string partial_path_;
+  std::string name_;
   bool replaces_ = false;
   bool may_replace_ = false;
   bool kept_whole_ = false;  // complete, under another name than the data file's
   bool open_ = false;        // a new file exists that is neither committed nor kept
+  bool committed_ = false;   // it has taken the data file's place
   bool failed_ = false;      // a write failed: nothing more is written
   std::string buffer_;
   long buffered_lines_ = 0;
   long lines_ = 0;                // complete lines in the file
   unsigned long long bytes_ = 0;  // their length
 };
+
+// Commits the writers (a data file and its test file) as one: every file is written whole
+// before the first takes its place, so a write that fails leaves every old file as it was.
+// Fails as Write does; a writer committed before the failure says so (committed).
+void CommitTogether(std::initializer_list<DataFileWriter*> writers);
 
 }  // namespace brackwen
 

@@ -477,9 +477,11 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   run.ui.ShowProgress(run.CurrentStep, 0, true);
   // Checks the values of one row, which take(j, cut) puts into the field buffer one by one, and
   // writes its line unless every value is unknown.
+  const int target = table.TargetAttribute;
   auto write_row = [&](auto&& take) {
     bool all_unknown = true;
     line.clear();
+    std::size_t target_start = 0, target_length = 0;
     for (int j = 1; j <= count; ++j) {
       Cut cut = Cut::kNone;
       const bool is_null = take(j, cut);
@@ -487,6 +489,10 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
       if (!CheckField(run, table, j, *field, is_null)) tally.NoteBad(j, run.PositionCount);
       all_unknown = all_unknown && field->view() == "?";
       if (j > 1) line += ',';
+      if (j == target) {
+        target_start = line.size();
+        target_length = field->length;
+      }
       line.append(field->view());
     }
     tally.EndRow(!all_unknown, run.PositionCount);
@@ -496,7 +502,7 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
       run.ui.ShowProgress(run.CurrentStep, run.PositionCount - 1, true);
     }
     line += ".\n";
-    data_file.Write(line);
+    data_file.WriteRecord(line, std::string_view(line).substr(target_start, target_length));
     ++run.PositionCount;
   };
   auto take_block_value = [&](std::size_t row) {

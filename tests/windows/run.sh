@@ -95,6 +95,20 @@ case_example() {
   cmp "$work/linux/shop.data" "$work/windows/shop.data" ||
     fail "the data files differ"
   [ "$(wc -l <"$work/windows/shop.data")" -eq 400 ] || fail "not 400 lines"
+  # The held-out test file: the same split of the same records on both systems.
+  (cd "$work/linux" && "$LINUX_BUILD/brackwen" --batch --overwrite --test-fraction 0.25 \
+    --seed 5 --sqlite shop.db --join customers.customer_id=orders.customer_id shop.names) \
+    >/dev/null 2>&1 || fail "the Linux split import failed"
+  out=$(cd "$work/windows" && timeout "$WINE_TIMEOUT" wine "$BUILD/brackwen.exe" --batch \
+    --overwrite --test-fraction 0.25 --seed 5 \
+    --connect "$(sqlite_connection "$work/windows/shop.db")" \
+    --join customers.customer_id=orders.customer_id shop.names 2>&1) ||
+    fail "brackwen.exe --test-fraction: $out"
+  cmp "$work/linux/shop.data" "$work/windows/shop.data" &&
+    cmp "$work/linux/shop.test" "$work/windows/shop.test" ||
+    fail "the split differs"
+  [ "$(cat "$work/windows/shop.data" "$work/windows/shop.test" | wc -l)" -eq 400 ] ||
+    fail "the split lost or doubled records"
 }
 
 # What the desktop cases (tests/desktop/cases.sh) need of brackwen-gui.exe.

@@ -145,10 +145,18 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
       if (batch_) {
         // Nothing is written before the extraction, so the run goes on to find what else it
         // lacks, and names this with the rest.
-        missing_.push_back({"--overwrite",
-                            "the consent to replace the data file that exists",
-                            {},
-                            /*offers_columns=*/false});
+        // The data file and the test file are asked about one after the other: one
+        // --overwrite answers both.
+        const bool test_file = text.starts_with("Test file");
+        if (!missing_.empty() && missing_.back().option == "--overwrite") {
+          missing_.back().purpose = "the consent to replace the data file and the test file";
+        } else {
+          missing_.push_back({"--overwrite",
+                              test_file ? "the consent to replace the test file that exists"
+                                        : "the consent to replace the data file that exists",
+                              {},
+                              /*offers_columns=*/false});
+        }
         return true;
       }
       break;

@@ -282,6 +282,22 @@ TEST(AnsweringUi, BatchNamesAMissingOverwriteWithTheOtherAnswers) {
                 "run again with its --map to find out."});
 }
 
+// The data file and the test file both exist: one --overwrite answers both, named once.
+TEST(AnsweringUi, BatchNamesOneOverwriteForTheDataAndTestFiles) {
+  ScriptedUi front;
+  AnsweringUi ui(Answers{}, front, true);
+  EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning",
+                          "Data file already exists\nContinue?", Icon::kWarning));
+  EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning",
+                          "Test file already exists\nContinue?", Icon::kWarning));
+  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 1);
+  EXPECT_EQ(front.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: The import needs answers that no option gives. Add:\n"
+                "  --overwrite\n"
+                "      the consent to replace the data file and the test file"});
+}
+
 TEST(AnsweringUi, InteractiveAnswersAreRecordedForReplay) {
   ScriptedUi front;
   front.yes_no = {true, false};
