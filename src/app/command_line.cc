@@ -50,7 +50,9 @@ int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance,
                           .joins = options.joins,
                           .statement = statement,
                           .preview = options.preview,
-                          .offer_preview = settings.offer_preview};
+                          .offer_preview = settings.offer_preview,
+                          .preview_in_box = settings.preview_in_box,
+                          .offer_edit_again = settings.offer_edit_again};
     ImportResult result = RunImport(run, request);
     if (options.check) {
       WriteText(stdout, DescribeAttributes(result.attributes));

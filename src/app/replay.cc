@@ -136,8 +136,8 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
                                     : "To repeat this import without a single question, run:\n") +
                      command.line + "\n" + note;
   if (command.password_left_out) text += PASSWORD_LEFT_OUT;
-  ui.Tell(Subject{}, after_failure ? "Run It Again" : "Repeat This Import", text,
-          Icon::kInformation);
+  ui.Tell(Subject{.topic = Topic::kReplay}, after_failure ? "Run It Again" : "Repeat This Import",
+          text, Icon::kInformation);
 }
 
 }  // namespace brackwen

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "query/given_names.h"
 #include "query/mapping.h"
+#include "query/editor.h"
 #include "query/select.h"
 
 namespace brackwen {
@@ -109,7 +110,10 @@ std::string ComposeStatement(RunState& run, const ImportRequest& request,
 
 // Runs the statement into a new file, which takes the data file's place once every row is in
 // it. When it stops on the way, the user learns what became of the data file and the records.
-ExtractionResult WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result) {
+// A statement that fails before its first row is not reported as a stopped import where the user
+// is offered to edit it again (`edit_again`): nothing was written.
+ExtractionResult WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result,
+                               bool edit_again) {
   run.CurrentFilePath = DataFilePath(run);
   DataFileWriter data(run);
   if (int error = data.Open(run.CurrentFilePath)) CannotWriteDataFile(run, error);
@@ -118,9 +122,34 @@ ExtractionResult WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& r
         RunExtraction(run, odbc, result.attributes, result.statement, data);
     data.Commit();
     return extracted;
+  } catch (const StatementFailed&) {
+    if (!edit_again) ReportStoppedImport(run, data);
+    throw;
   } catch (...) {
     ReportStoppedImport(run, data);
     throw;
+  }
+}
+
+// WriteDataFile; where the statement fails and the request allows it, the user may correct the
+// statement in the editor and run it again, as often as it fails.
+ExtractionResult ExtractWithEdits(RunState& run, const ImportRequest& request, OdbcHandles& odbc,
+                                  ImportResult& result) {
+  for (;;) {
+    run.PositionCount = 1;
+    run.ErrorCount = 0;
+    SetStep(run, 3, true);
+    try {
+      return WriteDataFile(run, odbc, result, request.offer_edit_again);
+    } catch (const StatementFailed&) {
+      if (!request.offer_edit_again ||
+          !run.ui.AskYesNo(Subject{.topic = Topic::kEditAgain}, "SQL Statement",
+                           "The statement failed.\nEdit it again?", Icon::kNone)) {
+        throw;
+      }
+    }
+    EditStatement(run, result.statement);
+    CheckInterrupt(run.ui);
   }
 }
 
@@ -142,11 +171,13 @@ void Finish(RunState& run, const ExtractionResult& extracted) {
 // when nothing follows it, so that every step shows done. The attributes' learnt "discrete"
 // values stay with the preview: the import starts afresh.
 void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records,
-             bool last) {
+             bool last, bool in_box = false) {
   AttributeTable attributes = result.attributes;
   run.PositionCount = 1;
   SetStep(run, 3, true);
-  PreviewSink preview(run, stdout, records);
+  std::string shown_lines;
+  PreviewSink preview = in_box ? PreviewSink(run, shown_lines, records)
+                               : PreviewSink(run, stdout, records);
   run.ReadOnPastErrorLimit = true;  // nothing is written: the summary is to cover every row
   const ExtractionResult extracted =
       RunExtraction(run, odbc, attributes, result.statement, preview);
@@ -155,9 +186,11 @@ void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long 
   std::string text = std::to_string(extracted.records) + " records/cases read";
   if (preview.shown() > 0) {
     text += ", the first " + (preview.shown() == 1 ? "one" : std::to_string(preview.shown())) +
-            " shown on standard output";
+            (in_box ? ":\n" + VisibleLines(shown_lines) : " shown on standard output.\n");
+  } else {
+    text += ".\n";
   }
-  run.ui.Tell(Subject{}, "Preview", text + ".\nNo data file was written.", Icon::kInformation);
+  run.ui.Tell(Subject{}, "Preview", text + "No data file was written.", Icon::kInformation);
   if (!extracted.summary.empty()) {
     run.ui.Tell(Subject{}, "Import Summary", extracted.summary, Icon::kWarning);
   }
@@ -237,7 +270,7 @@ DataSourceChoice ChooseDataSource(RunState& run) {
                 Icon::kWarning);
   }
   std::optional<DataSourceChoice> chosen = run.ui.ChooseDataSource(known);
-  if (!chosen) EndWithoutDataSource(run);
+  if (!chosen) EndCancelled(run.ui);
   return std::move(*chosen);
 }
 
@@ -274,7 +307,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
       run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview",
                       "Preview the first " + std::to_string(PREVIEW_RECORDS) + " records?",
                       Icon::kNone)) {
-    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false);
+    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false, request.preview_in_box);
     if (!run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview", "Go on with the import?",
                          Icon::kNone)) {
       throw FatalExit(1);
@@ -282,9 +315,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
     run.ErrorCount = 0;  // the import reports its own errors
   }
 
-  run.PositionCount = 1;
-  SetStep(run, 3, true);
-  const ExtractionResult extracted = WriteDataFile(run, odbc, result);
+  const ExtractionResult extracted = ExtractWithEdits(run, request, odbc, result);
   Finish(run, extracted);
   CloseDataSource(odbc);
   run.ui.Close();

@@ -31,6 +31,10 @@ struct ImportRequest {
   // Ask, before the extraction, whether to preview the first records (PREVIEW_RECORDS), and
   // after such a preview whether to go on with the import.
   bool offer_preview = false;
+  // The offered preview shows its records in its box rather than on standard output (a window).
+  bool preview_in_box = false;
+  // When the statement fails (StatementFailed), ask whether to edit it again and run it again.
+  bool offer_edit_again = false;
 };
 
 struct ImportResult {
@@ -53,7 +57,7 @@ std::string NamesFileStem(const std::string& path);
 bool ChooseNamesFile(RunState& run);
 
 // Asks the user for the data source, among those that the driver manager knows. Giving up ends
-// the run as a refused connection does (EndWithoutDataSource). The caller wipes the password
+// the run as a cancel (EndCancelled). The caller wipes the password
 // that the choice may hold (WipeSecret) once it is connected.
 DataSourceChoice ChooseDataSource(RunState& run);
 

@@ -104,14 +104,12 @@ TEST_P(ChoosingDataSource, ConnectsToTheChosenEntry) {
 
 BRACKWEN_ALL_DATABASES(ChoosingDataSource);
 
-TEST(ChooseDataSource, GivingUpIsARefusedConnection) {
+TEST(ChooseDataSource, GivingUpIsACancelNotAConnectionError) {
   ScriptedUi ui;
   RunState run(ui);
   ui.choices.push_back({Choice::kCancelled, 0});
   EXPECT_THROW(ChooseDataSource(run), FatalExit);
-  EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{"ODBC Error: Error while connecting to data source\n"
-                                     "(no details available)"});
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Cancelled: Import cancelled"});
 }
 
 // An interrupt ends a draft as a draft, and the import's message is the import's again after.

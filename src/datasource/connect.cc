@@ -9,6 +9,7 @@
 #include "datasource/connection_string.h"
 #include "datasource/odbc_calls.h"
 #include "diag/fatal.h"
+#include "diag/interrupt.h"
 #include "diag/visible_text.h"
 #include "platform/platform.h"
 
@@ -121,7 +122,7 @@ bool ConnectThroughDriverDialog(RunState& run, OdbcHandles& odbc, void* window) 
     CloseDataSource(odbc);
     return false;
   }
-  // Cancelling the dialog (SQL_NO_DATA) ends the run as a refused connection.
+  if (rc == SQL_NO_DATA) EndCancelled(run.ui);  // the user cancelled the dialog
   CheckOdbc(run, rc, odbc.ConnectionHandle, "connecting to data source");
   Connected(odbc, completed);
   return true;

@@ -436,7 +436,17 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     run.ui.Tell(Subject{}, "Memory", warning, Icon::kWarning);
     odbc.WholeResultTold = true;
   }
-  query.Execute(statement, "executing query");
+  run.ui.ShowQueryPhase(QueryPhase::kSent);
+  struct Done {
+    Ui& ui;
+    ~Done() { ui.ShowQueryPhase(QueryPhase::kNone); }
+  } done{run.ui};
+  try {
+    query.Execute(statement, "executing query");
+  } catch (const FatalExit&) {
+    if (WasInterrupted()) throw;  // a statement cancelled by the user did not fail
+    throw StatementFailed();
+  }
   const std::optional<int> result_columns = query.ResultColumns();
   const int count = table.AttributeCount();
   // Result column j is written as attribute j: a statement of another width would shift or
@@ -449,7 +459,7 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
                 "The statement gives " + counted(*result_columns, "column") + ", but " +
                     run.FileStem + run.NamesExtension + " has " + counted(count, "attribute") + ".",
                 Icon::kError);
-    throw FatalExit(1);
+    throw StatementFailed();
   }
   const std::size_t block_rows = result_columns ? BindRows(query, odbc.Driver, count) : 0;
   // Not judged: a result always has a first column, and the fetch reports a broken statement.
@@ -459,7 +469,12 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   run.ui.ShowProgress(run.CurrentStep, 0, true);
   // Checks the values of one row, which take(j, cut) puts into the field buffer one by one, and
   // writes its line unless every value is unknown.
+  bool reading = false;
   auto write_row = [&](auto&& take) {
+    if (!reading) [[unlikely]] {
+      reading = true;
+      run.ui.ShowQueryPhase(QueryPhase::kReading);
+    }
     bool all_unknown = true;
     line.clear();
     for (int j = 1; j <= count; ++j) {

@@ -9,6 +9,11 @@ namespace brackwen {
 
 void PreviewSink::Write(std::string_view line) {
   if (shown_ >= limit_) return;
+  if (into_) {
+    into_->append(line);
+    ++shown_;
+    return;
+  }
   errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0) {
     const int error = errno;

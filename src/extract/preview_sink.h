@@ -3,6 +3,7 @@
 #define BRACKWEN_EXTRACT_PREVIEW_SINK_H_
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "diag/run_state.h"
@@ -15,6 +16,10 @@ class PreviewSink : public RecordSink {
   // Writes the first `shown` lines to `out`, each at once, so that they keep their place among
   // the messages of a terminal. `run` and `out` must outlive this object.
   PreviewSink(RunState& run, std::FILE* out, long shown) : run_(run), out_(out), limit_(shown) {}
+  // Keeps the first `shown` lines in `into` instead, for a front end that shows no standard
+  // output (a window). `into` must outlive this object.
+  PreviewSink(RunState& run, std::string& into, long shown)
+      : run_(run), into_(&into), limit_(shown) {}
 
   // Writes the line while fewer than `shown` were written, and otherwise drops it. A write that
   // fails shows the system's reason and throws FatalExit.
@@ -25,7 +30,8 @@ class PreviewSink : public RecordSink {
 
  private:
   RunState& run_;
-  std::FILE* out_;
+  std::FILE* out_ = nullptr;
+  std::string* into_ = nullptr;
   long limit_;
   long shown_ = 0;
 };

@@ -69,7 +69,7 @@ TEST(TerminalText, OnlyAnExplicitYesConsents) {
     YesNoReply reply;
   } cases[] = {
       {"y", YesNoReply::kYes},       {"YES", YesNoReply::kYes},     {" Yes \r", YesNoReply::kYes},
-      {"", YesNoReply::kNo},         {"n", YesNoReply::kNo},        {"No", YesNoReply::kNo},
+      {"", YesNoReply::kDefault},        {"n", YesNoReply::kNo},        {"No", YesNoReply::kNo},
       {"?", YesNoReply::kHelp},      {"yep", YesNoReply::kUnclear}, {"1", YesNoReply::kUnclear},
       {"y n", YesNoReply::kUnclear},
   };
