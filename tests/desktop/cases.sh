@@ -471,7 +471,7 @@ case_answer_keys() {
     WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 12)
     INSERT INTO bad SELECT i, 'blue' FROM k;"
   printf 'colour.\nsize: continuous.\ncolour: red, blue.\n' >"$work/data/sizes.names"
-  printf 'colour.\nn: continuous.\ncolour: red.\n' >"$work/data/bad.names"
+  printf 'colour.\nn: continuous.\ncolour: red, green.\n' >"$work/data/bad.names"
   local key before
   for key in Return Escape; do
     sqlite_odbc "$work/data/items.db"

@@ -180,7 +180,7 @@ class WholeImport(Fixture):
                                      "  [ ] Step 4: Read and store data"])
         self.assertEqual(rows[5], "")  # no count before step 4
         pane.type("1")
-        pane.wait_for("the key column for measures? [Y/n")
+        pane.wait_for("the key column for measures?\n[Y/n")
         pane.type("n")
         pane.wait_for("Key for measures?")
         pane.type("flower")  # narrows the list to one line
@@ -204,8 +204,9 @@ class WholeImport(Fixture):
                                      "  [x] Step 3: Locate attributes in data source",
                                      "  [x] Step 4: Read and store data"])
         # capture-pane -J keeps as blanks the cells that an erase cleared after a longer count.
+        # The rate runs from the first row: these few rows may all come within a millisecond.
         self.assertRegex(rows[5].rstrip(),
-                         rf"^      {ROWS} records   [0-9]+ records/s   0:0[0-9]$")
+                         rf"^      {ROWS} records(   [0-9]+ records/s)?   0:0[0-9]$")
         self.assertIn(f"Finished!\n{ROWS} records/cases written to iris.data\n", screen)
 
         first = self.read(self.data_file)
@@ -329,6 +330,8 @@ class Prompts(Fixture):
         child.expect_exact("Preview the first 10 records?")
         child.sendline("")
         child.expect_exact("ODBC Error")
+        child.expect_exact("The statement failed.\r\nEdit it again?\r\n[Y/n")
+        child.sendline("n")
         child.expect_exact("Run It Again")
         self.assertEqual(self.finish(child), 1)
         shown = child.before.decode().replace("\r\n", "\n")
@@ -566,7 +569,13 @@ class Preview(Fixture):
                                  child.before.count(b"setosa.\r\n"), 8, child.before)
                 self.assertFalse(os.path.exists(self.data_file))
                 child.expect_exact("Go on with the import?")
+                if go_on == "y":
+                    time.sleep(2.2)  # the time at the prompt is not the import's
                 child.sendline(go_on)
+                if go_on == "y":
+                    child.expect(rf"      {ROWS} records(   [0-9]+ records/s)?   0:00\x1b\[K"
+                                 .encode())
+                    child.expect_exact("Finished!")
                 status = self.finish(child)
                 shown = child.before.decode()
                 if go_on == "n":
