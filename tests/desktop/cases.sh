@@ -23,6 +23,7 @@ STEP_X=90
 STEP_Y=62
 STEP_W=290
 COUNT=(250 158 130)
+STATUS=(90 158 150)
 RED=155,0,0
 BLUE=0,0,155
 BLACK=0,0,0
@@ -302,6 +303,18 @@ case_slow_query() {
     sleep 0.1
   done
   expect_steps "$work/query.png" BLACK BLACK BLACK BLUE
+  # Left of the count, "running query" with the time since the statement was sent, in grey,
+  # moving while no row has come.
+  sleep 0.5
+  window_shot "$main" "$work/status1.png"
+  expect_colour "the query's state" "$work/status1.png" "${STATUS[@]}" $GREY
+  sleep 1.2
+  window_shot "$main" "$work/status2.png"
+  convert "$work/status1.png" -crop "${STATUS[2]}x24+${STATUS[0]}+${STATUS[1]}" +repage "$work/s1.png"
+  convert "$work/status2.png" -crop "${STATUS[2]}x24+${STATUS[0]}+${STATUS[1]}" +repage "$work/s2.png"
+  local moved
+  moved=$(compare -metric AE "$work/s1.png" "$work/s2.png" null: 2>&1 || true)
+  [ "$moved" != 0 ] || fail "the query's time did not move in a second"
   sleep 0.5
   xdotool mousemove --window "$main" 360 15 click 1
   asked=$(date +%s%N)
