@@ -166,6 +166,26 @@ void Finish(RunState& run, const ExtractionResult& extracted) {
   }
 }
 
+// The records of a preview as a box shows them: visible (VisibleLines), each line cut after
+// PREVIEW_LINE_BYTES bytes, at the start of a character, with "…" where it goes on, so that a
+// wide record leaves the box on the screen.
+std::string PreviewBoxLines(std::string_view lines) {
+  constexpr std::size_t PREVIEW_LINE_BYTES = 160;
+  std::string out;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    std::string line = VisibleLines(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    if (line.size() > PREVIEW_LINE_BYTES) {
+      std::size_t cut = PREVIEW_LINE_BYTES;
+      while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+      line = line.substr(0, cut) + "\u2026";
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 // Shows the first `records` records on standard output and reads every other row of the result
 // without writing it, each checked as the import checks it, and tells what it found; `last`
 // when nothing follows it, so that every step shows done. The attributes' learnt "discrete"
@@ -186,7 +206,7 @@ void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long 
   std::string text = std::to_string(extracted.records) + " records/cases read";
   if (preview.shown() > 0) {
     text += ", the first " + (preview.shown() == 1 ? "one" : std::to_string(preview.shown())) +
-            (in_box ? ":\n" + VisibleLines(shown_lines) : " shown on standard output.\n");
+            (in_box ? ":\n" + PreviewBoxLines(shown_lines) : " shown on standard output.\n");
   } else {
     text += ".\n";
   }

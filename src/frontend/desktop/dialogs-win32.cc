@@ -350,6 +350,12 @@ INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
   });
 }
 
+// Whether `dialog` shows a button `id` (a message box may hold the buttons it does not show).
+bool ShowsButton(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  return button != nullptr && IsWindowVisible(button);
+}
+
 // Escape in a Yes/No message box, which the system's box ignores (it has no Cancel button), ends
 // it without an answer, as Escape does in every other box and dialog. Only a box with a Yes
 // button and no Cancel button is such a box: the dialogs of our own decide Escape themselves.
@@ -358,8 +364,7 @@ LRESULT CALLBACK EscapeEndsYesNoBox(int code, WPARAM w, LPARAM l) {
   if (code == MSGF_DIALOGBOX && msg != nullptr && msg->message == WM_KEYDOWN &&
       msg->wParam == VK_ESCAPE) {
     HWND box = GetAncestor(msg->hwnd, GA_ROOT);
-    if (box != nullptr && GetDlgItem(box, IDYES) != nullptr &&
-        GetDlgItem(box, IDCANCEL) == nullptr) {
+    if (box != nullptr && ShowsButton(box, IDYES) && !ShowsButton(box, IDCANCEL)) {
       EndDialog(box, IDCANCEL);
       return 1;
     }
