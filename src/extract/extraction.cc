@@ -444,7 +444,7 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   try {
     query.Execute(statement, "executing query");
   } catch (const FatalExit&) {
-    if (WasInterrupted()) throw;  // a statement cancelled by the user did not fail
+    if (InterruptRequested()) throw;  // a statement cancelled by the user did not fail
     throw StatementFailed();
   }
   const std::optional<int> result_columns = query.ResultColumns();
