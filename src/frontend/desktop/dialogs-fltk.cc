@@ -498,6 +498,7 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
                            "*.{db,sqlite,sqlite3}", "db", directory);
     if (file) {
       field.value(SqliteConnectionString(*file).c_str());
+      list.deselect();  // the file is the choice now, not a data source of the list
       ok.take_focus();
     }
   });

@@ -313,6 +313,8 @@ INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
                                             "*.{db,sqlite,sqlite3}", "db");
             if (file) {
               SetText(field, SqliteConnectionString(*file));
+              // The file is the choice now, not a data source of the list.
+              SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
               // Return now confirms the file.
               SendMessageW(dialog, WM_NEXTDLGCTL,
                            reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)), TRUE);
