@@ -10,6 +10,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,8 +48,8 @@ bool TypesText() {
 }
 
 // A single-selection list whose lines are shown as they stand ('@' starts no format) and that
-// leaves Return to the dialog's OK button. The arrow keys start at the first line when none is
-// selected, and every change of selection, by mouse or keyboard, reaches the callback. A line
+// leaves Return to the dialog's OK button. The arrow keys start at the first line in view when
+// none is selected, and every change of selection, by mouse or keyboard, reaches the callback. A line
 // too wide for the list shows whole in a tooltip; text typed into the list goes to the field
 // given by TypeInto.
 class ListBrowser : public Fl_Hold_Browser {
@@ -78,7 +79,8 @@ class ListBrowser : public Fl_Hold_Browser {
     const int before = value();
     int handled = 1;
     if (before == 0 && size() > 0 && (key == FL_Down || key == FL_Up)) {
-      select(1);
+      // The first line in view: after Page Down, not the top of the list.
+      select(std::clamp(topline(), 1, size()));
     } else {
       handled = Fl_Hold_Browser::handle(event);
     }
