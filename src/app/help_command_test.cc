@@ -95,9 +95,10 @@ TEST(HelpCommand, ToldWhenTheDocumentCannotBeOpened) {
   testing::TempDir dir;
   dir.Write("Brackwen.html", "<html></html>");
   RunHelpCommand(ui, dir / "Brackwen.html");
-  EXPECT_EQ(ui.events.back().text, "Cannot find help file.\nPlease search for file Brackwen.html\n"
-                                   "It is at " + (dir / "Brackwen.html") +
-                                       ", but no program opened it.");
+  EXPECT_EQ(ui.events.back().text,
+            "Cannot find help file.\nPlease search for file Brackwen.html\n"
+            "It is at " +
+                (dir / "Brackwen.html") + ", but no program opened it.");
   TellHelpProblem(ui, HelpDocumentUnopened("/d/Brackwen.html",
                                            "The opener xdg-open ended with exit status 4."));
   EXPECT_EQ(ui.events.back().text,

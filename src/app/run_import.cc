@@ -18,9 +18,9 @@
 #include "namesfile/reader.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "query/editor.h"
 #include "query/given_names.h"
 #include "query/mapping.h"
-#include "query/editor.h"
 #include "query/select.h"
 
 namespace brackwen {
@@ -190,14 +190,14 @@ std::string PreviewBoxLines(std::string_view lines) {
 // without writing it, each checked as the import checks it, and tells what it found; `last`
 // when nothing follows it, so that every step shows done. The attributes' learnt "discrete"
 // values stay with the preview: the import starts afresh.
-void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records,
-             bool last, bool in_box = false) {
+void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records, bool last,
+             bool in_box = false) {
   AttributeTable attributes = result.attributes;
   run.PositionCount = 1;
   SetStep(run, 3, true);
   std::string shown_lines;
-  PreviewSink preview = in_box ? PreviewSink(run, shown_lines, records)
-                               : PreviewSink(run, stdout, records);
+  PreviewSink preview =
+      in_box ? PreviewSink(run, shown_lines, records) : PreviewSink(run, stdout, records);
   run.ReadOnPastErrorLimit = true;  // nothing is written: the summary is to cover every row
   const ExtractionResult extracted =
       RunExtraction(run, odbc, attributes, result.statement, preview);

@@ -6,8 +6,12 @@ namespace brackwen {
 namespace {
 
 TEST(ListSearch, LinesContainingLooksInColumnNamesWhateverTheirCase) {
-  std::vector<std::string> lines = {"Price [orders]", "price [items]", "id [items]", "PRICE_NET",
-                                    "na\xC3\xAFve [t]", "\xD0\x98\xD0\xBC\xD1\x8F [t]",
+  std::vector<std::string> lines = {"Price [orders]",
+                                    "price [items]",
+                                    "id [items]",
+                                    "PRICE_NET",
+                                    "na\xC3\xAFve [t]",
+                                    "\xD0\x98\xD0\xBC\xD1\x8F [t]",
                                     "customer_id [customers]"};
   const struct {
     const char* text;
@@ -28,7 +32,8 @@ TEST(ListSearch, LinesContainingLooksInColumnNamesWhateverTheirCase) {
 }
 
 TEST(ListSearch, FoldedLeavesWhatIsNoCapitalAsItIs) {
-  EXPECT_EQ(Folded("\xC3\x80\xC3\x97\xC3\x9F\xC5\x81\xC5\xB8"), "\xC3\xA0\xC3\x97\xC3\x9F\xC5\x82\xC3\xBF");
+  EXPECT_EQ(Folded("\xC3\x80\xC3\x97\xC3\x9F\xC5\x81\xC5\xB8"),
+            "\xC3\xA0\xC3\x97\xC3\x9F\xC5\x82\xC3\xBF");
   // Bytes that are not UTF-8, and characters of four bytes, go through unchanged.
   EXPECT_EQ(Folded("A\xFF\xC3 \xF0\x9F\x98\x80Z"), "a\xFF\xC3 \xF0\x9F\x98\x80z");
 }

@@ -71,7 +71,8 @@ class DesktopUi::Impl : public desktop::ToolkitEvents {
       if (phase_ == QueryPhase::kSent) sent_at_ = now;
     }
     // The time ticks while the query gives no row, and a stop asked for shows at once.
-    toolkit_->SetStatus(QueryStatusText(phase_, std::chrono::duration<double>(now - sent_at_).count(),
+    toolkit_->SetStatus(QueryStatusText(phase_,
+                                        std::chrono::duration<double>(now - sent_at_).count(),
                                         stopping_ || InterruptRequested()));
   }
 
@@ -224,7 +225,8 @@ class DesktopUi::Impl : public desktop::ToolkitEvents {
   bool showing_help_problem_ = false;
   bool import_closed_ = false;
   QueryPhase phase_ = QueryPhase::kNone;
-  std::chrono::steady_clock::time_point sent_at_;  // the import asked for the window to close (Ui::Close)
+  std::chrono::steady_clock::time_point
+      sent_at_;  // the import asked for the window to close (Ui::Close)
 
   // The window after a successful run: on screen for the time settings_ ask, then gone.
   void Linger();
@@ -354,8 +356,7 @@ std::optional<std::string> DesktopUi::EditText(const Subject&, std::string_view 
     return answer == BoxAnswer::kYes ||
            (answer == BoxAnswer::kDismissed && KeysOf(Topic::kDiscardEdits).escape);
   }};
-  return ui.Ask([&] { return ui.toolkit_->EditorDialog(title, text, limit, rules); },
-                std::nullopt);
+  return ui.Ask([&] { return ui.toolkit_->EditorDialog(title, text, limit, rules); }, std::nullopt);
 }
 
 std::optional<std::string> DesktopUi::ChooseFile(const Subject&, std::string_view filter_name,

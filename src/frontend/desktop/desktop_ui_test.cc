@@ -216,7 +216,8 @@ TEST(DesktopUi, CancelInTheEditorAsksBeforeChangesAreThrownAway) {
     desktop.toolkit.editor_cancels = {true, true, true};
     desktop.toolkit.answers = {BoxAnswer::kNo, BoxAnswer::kDismissed, BoxAnswer::kYes};
     EXPECT_EQ(desktop.ui.EditText(statement, "SQL", "SELECT 1", 100), std::nullopt);
-    EXPECT_EQ(desktop.toolkit.boxes, std::vector<std::string>(3, "Discard Changes: Discard your changes? [No]"));
+    EXPECT_EQ(desktop.toolkit.boxes,
+              std::vector<std::string>(3, "Discard Changes: Discard your changes? [No]"));
   }
   {
     Desktop desktop;

@@ -49,8 +49,8 @@ bool TypesText() {
 
 // A single-selection list whose lines are shown as they stand ('@' starts no format) and that
 // leaves Return to the dialog's OK button. The arrow keys start at the first line in view when
-// none is selected, and every change of selection, by mouse or keyboard, reaches the callback. A line
-// too wide for the list shows whole in a tooltip; text typed into the list goes to the field
+// none is selected, and every change of selection, by mouse or keyboard, reaches the callback. A
+// line too wide for the list shows whole in a tooltip; text typed into the list goes to the field
 // given by TypeInto.
 class ListBrowser : public Fl_Hold_Browser {
  public:
@@ -371,7 +371,9 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
   Fl_Box gap(Px(OK_X) + Px(BUTTON_WIDTH), Px(BUTTON_Y), Px(CANCEL_X) - Px(OK_X) - Px(BUTTON_WIDTH),
              Px(BUTTON_HEIGHT));
   DialogButton cancel(Px(CANCEL_X), Px(BUTTON_Y), Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "Cancel");
-  auto on_cancel = [](Fl_Widget*, void* data) { static_cast<EditorState*>(data)->cancelled = true; };
+  auto on_cancel = [](Fl_Widget*, void* data) {
+    static_cast<EditorState*>(data)->cancelled = true;
+  };
   cancel.callback(on_cancel, &state);
   bar.end();
   bar.resizable(gap);

@@ -382,10 +382,10 @@ BoxAnswer RunMessageBox(HWND owner, const BoxSpec& box) {
   while (!shown.empty() && shown.back() == '\n') shown.pop_back();
   UINT style = box.buttons == BoxButtons::kYesNo ? MB_YESNO : MB_OK;
   if (box.buttons == BoxButtons::kYesNo && box.default_no) style |= MB_DEFBUTTON2;
-  HHOOK escape = box.buttons == BoxButtons::kYesNo
-                     ? SetWindowsHookExW(WH_MSGFILTER, EscapeEndsYesNoBox, nullptr,
-                                         GetCurrentThreadId())
-                     : nullptr;
+  HHOOK escape =
+      box.buttons == BoxButtons::kYesNo
+          ? SetWindowsHookExW(WH_MSGFILTER, EscapeEndsYesNoBox, nullptr, GetCurrentThreadId())
+          : nullptr;
   const int answer = MessageBoxW(owner, WideOf(shown).c_str(), WideOf(box.caption).c_str(),
                                  style | IconFlag(box.icon));
   if (escape != nullptr) UnhookWindowsHookEx(escape);

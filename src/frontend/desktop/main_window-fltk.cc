@@ -131,7 +131,8 @@ void MainWindow::draw() {
     std::snprintf(count, sizeof count, "%ld records", records_);
     DrawTextLine(count, COUNT_X, COUNT_Y, COUNT_BAND, ColourOf(HEADING_COLOUR));
   }
-  if (!status_.empty() && fl_not_clipped(Px(STATUS_X), Px(STATUS_Y), Px(STATUS_WIDTH), Px(COUNT_BAND))) {
+  if (!status_.empty() &&
+      fl_not_clipped(Px(STATUS_X), Px(STATUS_Y), Px(STATUS_WIDTH), Px(COUNT_BAND))) {
     fl_push_clip(Px(STATUS_X), Px(STATUS_Y), Px(STATUS_WIDTH), Px(COUNT_BAND));
     fl_color(ColourOf(STATUS_COLOUR));
     fl_draw(status_.c_str(), Px(STATUS_X), Px(STATUS_Y), Px(STATUS_WIDTH), Px(COUNT_BAND),

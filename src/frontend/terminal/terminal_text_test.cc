@@ -38,7 +38,10 @@ TEST(TerminalText, CountLineWhileTheQueryRuns) {
        "      running query 0:03   cancelling\u2026"},
       {{.step = 3, .records = 1000, .seconds = 2, .phase = QueryPhase::kReading},
        "      1000 records   500 records/s   0:02"},
-      {{.step = 3, .records = 1000, .seconds = 2, .phase = QueryPhase::kReading,
+      {{.step = 3,
+        .records = 1000,
+        .seconds = 2,
+        .phase = QueryPhase::kReading,
         .cancelling = true},
        "      1000 records   500 records/s   0:02   cancelling\u2026"},
   };
@@ -86,7 +89,7 @@ TEST(TerminalText, OnlyAnExplicitYesConsents) {
     YesNoReply reply;
   } cases[] = {
       {"y", YesNoReply::kYes},       {"YES", YesNoReply::kYes},     {" Yes \r", YesNoReply::kYes},
-      {"", YesNoReply::kDefault},        {"n", YesNoReply::kNo},        {"No", YesNoReply::kNo},
+      {"", YesNoReply::kDefault},    {"n", YesNoReply::kNo},        {"No", YesNoReply::kNo},
       {"?", YesNoReply::kHelp},      {"yep", YesNoReply::kUnclear}, {"1", YesNoReply::kUnclear},
       {"y n", YesNoReply::kUnclear},
   };

@@ -609,8 +609,7 @@ std::optional<DataSourceChoice> TerminalUi::ChooseDataSource(
   show_sources();
   for (;;) {
     bool escaped = false;
-    std::optional<std::string> line =
-        ReadLine("Data source (q to cancel, ? for help): ", &escaped);
+    std::optional<std::string> line = ReadLine("Data source (q to cancel, ? for help): ", &escaped);
     if (!line || escaped) return std::nullopt;
     std::string_view typed = Trimmed(*line);
     if (typed.empty()) continue;

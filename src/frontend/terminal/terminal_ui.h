@@ -12,12 +12,12 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend/terminal/terminal_text.h"
@@ -56,10 +56,11 @@ class TerminalUi : public PlainUi {
   void Tell(const Subject& subject, std::string_view caption, std::string_view text,
             Icon icon) override;
   // The title and the numbered lines (a long list shows its first page). A number chooses
-  // (one outside the list is told the range, and asked again), Enter alone is no selection, q, Escape or the end
-  // of the input cancels, "*" lists everything, the text of a whole line chooses that line, and any
-  // other text lists the lines that hold it. Asked again with the same list after no
-  // selection, it prompts again without listing.
+  // (one outside the list is told the range, and asked again), Enter alone is no selection, q,
+  // Escape or the end of the input cancels, "*" lists everything, the text of a whole line chooses
+  // that line, and any other text lists the lines that hold it (LinesContaining: in the names,
+  // not the tables). Asked again with the same list after no selection, it prompts again
+  // without listing.
   Choice ChooseItem(const Subject& subject, std::string_view title,
                     const std::vector<std::string>& lines) override;
   // The text in the editor, in a temporary file with plain line feeds. The editor ending with
@@ -131,8 +132,8 @@ class TerminalUi : public PlainUi {
   TerminalSize size_;
   WindowView view_;
   std::optional<std::chrono::steady_clock::time_point> extraction_start_;  // the first row
-  std::chrono::steady_clock::time_point query_start_;  // the statement sent
-  std::chrono::steady_clock::time_point last_count_line_;  // without screen control
+  std::chrono::steady_clock::time_point query_start_;                      // the statement sent
+  std::chrono::steady_clock::time_point last_count_line_;                  // without screen control
   // Whatever writes to the terminal or changes view_ holds it: the ticker draws too.
   std::recursive_mutex screen_mutex_;
   std::condition_variable_any tick_;
