@@ -57,7 +57,9 @@ int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance,
                           .offer_preview = settings.offer_preview,
                           .split = {.test_fraction = options.test_fraction.value_or(0),
                                     .sample = options.sample.value_or(1),
-                                    .seed = options.seed.value_or(1)}};
+                                    .seed = options.seed.value_or(1)},
+                          .preview_in_box = settings.preview_in_box,
+                          .offer_edit_again = settings.offer_edit_again};
     ImportResult result = RunImport(run, request);
     if (options.check) {
       WriteText(stdout, DescribeAttributes(result.attributes));

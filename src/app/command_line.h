@@ -18,6 +18,8 @@ bool AnswersFromOptions(const Options& options, Answers& answers, std::string& e
 struct RunSettings {
   std::string program = "brackwen";  // the executable as the user can call it, in messages
   bool offer_preview = false;        // ask before an import whether to preview it first
+  bool preview_in_box = false;       // the offered preview shows its records in its box
+  bool offer_edit_again = false;     // a statement that fails may be edited and run again
 };
 
 // Runs one import (or --check, --dry-run, --preview, or --draft-names) through `ui`, prints what

@@ -45,6 +45,12 @@ std::string HelpDocumentMissing(std::string_view document) {
   return "It should be at " + std::string(document) + ".";
 }
 
+std::string HelpDocumentUnopened(std::string_view document, std::string_view reason) {
+  std::string text = "It is at " + std::string(document) + ", but no program opened it.";
+  if (!reason.empty()) text += "\n" + std::string(reason);
+  return text;
+}
+
 void TellHelpProblem(Ui& ui, std::string_view reason) {
   std::string text = "Cannot find help file.\nPlease search for file Brackwen.html";
   if (!reason.empty()) text += "\n" + std::string(reason);
@@ -53,7 +59,8 @@ void TellHelpProblem(Ui& ui, std::string_view reason) {
 
 void RunHelpCommand(Ui& ui, const std::string& document) {
   if (ui.OpenDocument(document)) return;
-  TellHelpProblem(ui, IsReadableFile(document) ? "" : HelpDocumentMissing(document));
+  TellHelpProblem(ui, IsReadableFile(document) ? HelpDocumentUnopened(document, "")
+                                               : HelpDocumentMissing(document));
 }
 
 }  // namespace brackwen

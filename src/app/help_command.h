@@ -31,6 +31,10 @@ std::string HelpDocumentPath(std::string_view program_directory);
 // document is not there: "It should be at DOCUMENT.".
 std::string HelpDocumentMissing(std::string_view document);
 
+// Why the help document `document`, which is there, was not opened, as the line TellHelpProblem
+// adds: "It is at DOCUMENT, but no program opened it." and the opener's `reason` below.
+std::string HelpDocumentUnopened(std::string_view document, std::string_view reason);
+
 // Tells the user that the help document could not be opened, in a box captioned "Problem Opening
 // Help". `reason`, when not empty, follows the usual text on a line of its own: why an opener
 // failed on a document that is there, or where a missing document should be.

@@ -91,14 +91,19 @@ TEST(HelpCommand, ToldWhenTheDocumentCannotBeOpened) {
             "Cannot find help file.\nPlease search for file Brackwen.html\n"
             "It should be at /nowhere/Brackwen.html.");
   EXPECT_EQ(ui.events[1].icon, Icon::kNone);
-  // There, and the front end failed to show it: the usual text alone.
+  // There, and the front end failed to show it: where it is, and that nothing opened it.
   testing::TempDir dir;
   dir.Write("Brackwen.html", "<html></html>");
   RunHelpCommand(ui, dir / "Brackwen.html");
-  EXPECT_EQ(ui.events.back().text, "Cannot find help file.\nPlease search for file Brackwen.html");
-  TellHelpProblem(ui, "The opener xdg-open ended with exit status 4.");
   EXPECT_EQ(ui.events.back().text,
             "Cannot find help file.\nPlease search for file Brackwen.html\n"
+            "It is at " +
+                (dir / "Brackwen.html") + ", but no program opened it.");
+  TellHelpProblem(ui, HelpDocumentUnopened("/d/Brackwen.html",
+                                           "The opener xdg-open ended with exit status 4."));
+  EXPECT_EQ(ui.events.back().text,
+            "Cannot find help file.\nPlease search for file Brackwen.html\n"
+            "It is at /d/Brackwen.html, but no program opened it.\n"
             "The opener xdg-open ended with exit status 4.");
 }
 

@@ -195,8 +195,8 @@ void ShowReplay(Ui& ui, const Options& options, const Answers& in_advance, const
   if (after_failure && given.stopped_at_error_limit) {
     text += "Add --continue-after-errors to go on past the error limit.\n";
   }
-  ui.Tell(Subject{}, after_failure ? "Run It Again" : "Repeat This Import", text,
-          Icon::kInformation);
+  ui.Tell(Subject{.topic = Topic::kReplay}, after_failure ? "Run It Again" : "Repeat This Import",
+          text, Icon::kInformation);
 }
 
 }  // namespace brackwen

@@ -21,6 +21,7 @@
 #include "namesfile/reader.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "query/editor.h"
 #include "query/given_names.h"
 #include "query/mapping.h"
 #include "query/select.h"
@@ -219,9 +220,10 @@ bool ContinuousTarget(const AttributeTable& attributes) {
 
 // Runs the statement into new files, which take the places of the data file and the test file
 // once every row is in them. When it stops on the way, the user learns what became of the files
-// and the records.
+// and the records. A statement that fails before its first row is not reported as a stopped
+// import where the user is offered to edit it again (`edit_again`): nothing was written.
 WrittenFiles WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result,
-                           const SplitRule& rule, Consent consent) {
+                           const SplitRule& rule, Consent consent, bool edit_again) {
   run.CurrentFilePath = DataFilePath(run);
   DataFileWriter data(run);
   if (int error = data.Open(run.CurrentFilePath, consent.data)) CannotWriteDataFile(run, error);
@@ -248,6 +250,15 @@ WrittenFiles WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& resul
     written.test_records = split.test_balance().records();
     written.balance = BalanceOf(run, result, split, test.has_value(), DataFilePath(run));
     return written;
+  } catch (const StatementFailed&) {
+    if (!edit_again) {
+      if (test) {
+        ReportStoppedImport(run, {{"data file", &data}, {"test file", &*test}});
+      } else {
+        ReportStoppedImport(run, {{"data file", &data}});
+      }
+    }
+    throw;
   } catch (...) {
     if (test) {
       ReportStoppedImport(run, {{"data file", &data}, {"test file", &*test}});
@@ -284,6 +295,28 @@ std::string FinishedText(const RunState& run, const WrittenFiles& written, const
   return text;
 }
 
+// WriteDataFile; where the statement fails and the request allows it, the user may correct the
+// statement in the editor and run it again, as often as it fails.
+WrittenFiles ExtractWithEdits(RunState& run, const ImportRequest& request, OdbcHandles& odbc,
+                              ImportResult& result, Consent consent) {
+  for (;;) {
+    run.PositionCount = 1;
+    run.ErrorCount = 0;
+    SetStep(run, 3, true);
+    try {
+      return WriteDataFile(run, odbc, result, request.split, consent, request.offer_edit_again);
+    } catch (const StatementFailed&) {
+      if (!request.offer_edit_again ||
+          !run.ui.AskYesNo(Subject{.topic = Topic::kEditAgain}, "SQL Statement",
+                           "The statement failed.\nEdit it again?", Icon::kNone)) {
+        throw;
+      }
+    }
+    EditStatement(run, result.statement);
+    CheckInterrupt(run.ui);
+  }
+}
+
 // The import is complete: step 4, "Finished!" and what there is to say about the values.
 void Finish(RunState& run, const WrittenFiles& written, const SplitRule& rule) {
   run.CurrentStep = 4;
@@ -294,16 +327,39 @@ void Finish(RunState& run, const WrittenFiles& written, const SplitRule& rule) {
   }
 }
 
-// Shows the first `records` records (of the sample) on standard output and reads every other
-// row of the result without writing it, each checked as the import checks it, and tells what it
-// found; `last` when nothing follows it, so that every step shows done. The attributes' learnt
-// "discrete" values stay with the preview: the import starts afresh.
+// The records of a preview as a box shows them: visible (VisibleLines), each line cut after
+// PREVIEW_LINE_BYTES bytes, at the start of a character, with "…" where it goes on, so that a
+// wide record leaves the box on the screen.
+std::string PreviewBoxLines(std::string_view lines) {
+  constexpr std::size_t PREVIEW_LINE_BYTES = 160;
+  std::string out;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    std::string line = VisibleLines(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    if (line.size() > PREVIEW_LINE_BYTES) {
+      std::size_t cut = PREVIEW_LINE_BYTES;
+      while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+      line = line.substr(0, cut) + "\u2026";
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Shows the first `records` records (of the sample) on standard output, or in its box
+// (`in_box`), and reads every other row of the result without writing it, each checked as the
+// import checks it, and tells what it found; `last` when nothing follows it, so that every step
+// shows done. The attributes' learnt "discrete" values stay with the preview: the import starts
+// afresh.
 void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long records, bool last,
-             const SplitRule& rule) {
+             const SplitRule& rule, bool in_box = false) {
   AttributeTable attributes = result.attributes;
   run.PositionCount = 1;
   SetStep(run, 3, true);
-  PreviewSink preview(run, stdout, records);
+  std::string shown_lines;
+  PreviewSink preview =
+      in_box ? PreviewSink(run, shown_lines, records) : PreviewSink(run, stdout, records);
   SplitRule sample_only = rule;
   sample_only.test_fraction = 0;
   SplitSink split(sample_only, ContinuousTarget(attributes), preview, nullptr);
@@ -317,9 +373,11 @@ void Preview(RunState& run, OdbcHandles& odbc, const ImportResult& result, long 
   }
   if (preview.shown() > 0) {
     text += ", the first " + (preview.shown() == 1 ? "one" : std::to_string(preview.shown())) +
-            " shown on standard output";
+            (in_box ? ":\n" + PreviewBoxLines(shown_lines) : " shown on standard output.\n");
+  } else {
+    text += ".\n";
   }
-  text += ".\nNo data file was written.";
+  text += "No data file was written.";
   AppendBalance(text, BalanceOf(run, result, split, false, "Preview"));
   run.ui.Tell(Subject{}, "Preview", text, Icon::kInformation);
   if (!extracted.summary.empty()) {
@@ -428,7 +486,7 @@ DataSourceChoice ChooseDataSource(RunState& run) {
                 Icon::kWarning);
   }
   std::optional<DataSourceChoice> chosen = run.ui.ChooseDataSource(known);
-  if (!chosen) EndWithoutDataSource(run);
+  if (!chosen) EndCancelled(run.ui);
   return std::move(*chosen);
 }
 
@@ -474,7 +532,8 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
       run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview",
                       "Preview the first " + std::to_string(PREVIEW_RECORDS) + " records?",
                       Icon::kNone)) {
-    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false, request.split);
+    Preview(run, odbc, result, PREVIEW_RECORDS, /*last=*/false, request.split,
+            request.preview_in_box);
     if (!run.ui.AskYesNo(Subject{.topic = Topic::kPreview}, "Preview", "Go on with the import?",
                          Icon::kNone)) {
       throw FatalExit(1);
@@ -482,9 +541,7 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
     run.ErrorCount = 0;  // the import reports its own errors
   }
 
-  run.PositionCount = 1;
-  SetStep(run, 3, true);
-  const WrittenFiles written = WriteDataFile(run, odbc, result, request.split, consent);
+  const WrittenFiles written = ExtractWithEdits(run, request, odbc, result, consent);
   Finish(run, written, request.split);
   CloseDataSource(odbc);
   run.ui.Close();

@@ -35,6 +35,10 @@ struct ImportRequest {
   // Records held out for the test file beside the data file, and a sample of the records
   // (--test-fraction, --sample, --seed): see SplitRule.
   SplitRule split;
+  // The offered preview shows its records in its box rather than on standard output (a window).
+  bool preview_in_box = false;
+  // When the statement fails (StatementFailed), ask whether to edit it again and run it again.
+  bool offer_edit_again = false;
 };
 
 struct ImportResult {
@@ -60,7 +64,7 @@ std::string NamesFileStem(const std::string& path);
 bool ChooseNamesFile(RunState& run);
 
 // Asks the user for the data source, among those that the driver manager knows. Giving up ends
-// the run as a refused connection does (EndWithoutDataSource). The caller wipes the password
+// the run as a cancel (EndCancelled). The caller wipes the password
 // that the choice may hold (WipeSecret) once it is connected.
 DataSourceChoice ChooseDataSource(RunState& run);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/draft_names.h"
@@ -111,14 +112,78 @@ TEST_P(ChoosingDataSource, ConnectsToTheChosenEntry) {
 
 BRACKWEN_ALL_DATABASES(ChoosingDataSource);
 
-TEST(ChooseDataSource, GivingUpIsARefusedConnection) {
+// An interactive import through a window: the preview's records in its box, and a statement that
+// fails offered to the editor again until it runs.
+class InteractiveImport : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Execute({"CREATE TABLE items (size REAL, class VARCHAR(10))",
+                         "INSERT INTO items VALUES (1.5, 'a'), (2.5, 'b')"}));
+    names_ = (WorkDirectory() / "items.names").string();
+    ASSERT_EQ(WriteWholeFile(names_, "class.\nsize: continuous.\nclass: a, b.\n"), 0);
+    ui.files.push_back(names_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(start_);
+    DatabaseTest::TearDown();
+  }
+
+  ImportRequest Request(const std::string& statement) {
+    return {.data_source = DataSourceChoice{.text = ConnectionString()},
+            .statement = statement,
+            .offer_preview = true,
+            .preview_in_box = true,
+            .offer_edit_again = true};
+  }
+
+  std::string names_;
+  std::filesystem::path start_ = std::filesystem::current_path();
+};
+
+TEST_P(InteractiveImport, PreviewInTheBoxThenStop) {
+  ui.yes_no = {true, false};  // preview, then not on with the import
+  EXPECT_THROW(RunImport(run, Request("SELECT size, class FROM items ORDER BY size")), FatalExit);
+  const std::vector<ScriptedUi::Event> told = ui.Of("tell");
+  auto preview = std::find_if(told.begin(), told.end(),
+                              [](const ScriptedUi::Event& e) { return e.caption == "Preview"; });
+  ASSERT_NE(preview, told.end());
+  EXPECT_EQ(preview->text,
+            "2 records/cases read, the first 2:\n1.5,a.\n2.5,b.\nNo data file was written.");
+  EXPECT_FALSE(std::filesystem::exists(WorkDirectory() / "items.data"));
+}
+
+TEST_P(InteractiveImport, AFailedStatementIsOfferedToTheEditorAgain) {
+  ui.yes_no = {false, true, true};  // no preview; edit again, twice
+  ui.edits = {std::string("SELECT nonsense FROM items"),
+              std::string("SELECT size, class FROM items ORDER BY size")};
+  ImportResult result = RunImport(run, Request("SELECT size FROM items"));
+  EXPECT_EQ(result.statement, "SELECT size, class FROM items ORDER BY size");
+  // The statement of the wrong width, then the broken one, each came back to the editor.
+  const std::vector<ScriptedUi::Event> edits = ui.Of("edit");
+  ASSERT_EQ(edits.size(), 2u);
+  EXPECT_EQ(edits[0].text, "SELECT size FROM items");
+  EXPECT_EQ(edits[1].text, "SELECT nonsense FROM items");
+  EXPECT_EQ(testing::ReadFile((WorkDirectory() / "items.data").string()), "1.5,a.\n2.5,b.\n");
+  const std::vector<ScriptedUi::Event> asked = ui.Of("ask");
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1].text, "The statement failed.\nEdit it again?");
+  EXPECT_EQ(asked[1].subject.topic, Topic::kEditAgain);
+  // Nothing was written before the statement ran: no "Import Stopped" in between.
+  for (const std::string& message : ui.Messages()) {
+    EXPECT_EQ(message.find("Import Stopped"), std::string::npos) << message;
+  }
+}
+
+BRACKWEN_ALL_DATABASES(InteractiveImport);
+
+TEST(ChooseDataSource, GivingUpIsACancelNotAConnectionError) {
   ScriptedUi ui;
   RunState run(ui);
   ui.choices.push_back({Choice::kCancelled, 0});
   EXPECT_THROW(ChooseDataSource(run), FatalExit);
-  EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{"ODBC Error: Error while connecting to data source\n"
-                                     "(no details available)"});
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Cancelled: Import cancelled"});
 }
 
 // Where the session could not be made read-only, the user hears it once per connection.

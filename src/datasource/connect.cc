@@ -11,6 +11,7 @@
 #include "datasource/connection_string.h"
 #include "datasource/odbc_calls.h"
 #include "diag/fatal.h"
+#include "diag/interrupt.h"
 #include "diag/visible_text.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -138,7 +139,7 @@ bool ConnectThroughDriverDialog(RunState& run, OdbcHandles& odbc, void* window) 
     CloseDataSource(odbc);
     return false;
   }
-  // Cancelling the dialog (SQL_NO_DATA) ends the run as a refused connection.
+  if (rc == SQL_NO_DATA) EndCancelled(run.ui);  // the user cancelled the dialog
   CheckOdbc(run, rc, odbc.ConnectionHandle, "connecting to data source");
   Connected(odbc, completed);
   return true;

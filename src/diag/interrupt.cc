@@ -20,6 +20,11 @@ void CheckInterrupt(Ui& ui) {
   throw FatalExit(1);
 }
 
+void EndCancelled(Ui& ui) {
+  ui.Tell(Subject{.topic = Topic::kCancelled}, "Cancelled", "Import cancelled", Icon::kNone);
+  throw FatalExit(1);
+}
+
 InterruptMessage::InterruptMessage(const char* message)
     : previous_(interrupted_message.exchange(message)) {}
 

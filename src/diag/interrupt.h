@@ -13,6 +13,10 @@ namespace brackwen {
 // every row.
 void CheckInterrupt(Ui& ui);
 
+// Ends the run as the user's cancel of a choice that it cannot go on without (the data source):
+// tells "Import cancelled" (a word that no front end waits on) and throws FatalExit(1).
+[[noreturn]] void EndCancelled(Ui& ui);
+
 // While it lives, CheckInterrupt tells `message` instead of "Import interrupted": for a run that
 // imports nothing (a draft). `message` must outlive it. The interrupt is the process's, so is
 // this: one run at a time, whichever thread checks.

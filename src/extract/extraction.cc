@@ -438,16 +438,28 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     odbc.WholeResultTold = true;
   }
   // What the statement gives is known before it runs, so that one that is no query, or of the
-  // wrong width, is refused without having run.
+  // wrong width, is refused without having run. Any of these is the statement's own failure,
+  // which the user may mend (StatementFailed); a statement cancelled by the user did not fail.
   if (MayHoldSeveralStatements(statement)) {
     run.ui.Tell(Subject{}, "SQL Statement", SEVERAL_STATEMENTS_TEXT, Icon::kError);
-    throw FatalExit(1);
+    throw StatementFailed();
   }
-  query.Prepare(statement, "preparing query");
-  std::optional<int> result_columns = query.ResultColumns();
+  const auto statement_step = [&](auto&& step) {
+    try {
+      step();
+    } catch (const FatalExit&) {
+      if (InterruptRequested()) throw;
+      throw StatementFailed();
+    }
+  };
+  std::optional<int> result_columns;
+  statement_step([&] {
+    query.Prepare(statement, "preparing query");
+    result_columns = query.ResultColumns();
+  });
   if (result_columns && *result_columns == 0) {
     run.ui.Tell(Subject{}, "SQL Statement", NO_QUERY_TEXT, Icon::kError);
-    throw FatalExit(1);
+    throw StatementFailed();
   }
   const int count = table.AttributeCount();
   // Result column j is written as attribute j: a statement of another width would shift or
@@ -460,10 +472,15 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
                 "The statement gives " + counted(*result_columns, "column") + ", but " +
                     run.FileStem + run.NamesExtension + " has " + counted(count, "attribute") + ".",
                 Icon::kError);
-    throw FatalExit(1);
+    throw StatementFailed();
   };
   if (result_columns && *result_columns != count) refuse_width();
-  query.ExecutePrepared("executing query");
+  run.ui.ShowQueryPhase(QueryPhase::kSent);
+  struct Done {
+    Ui& ui;
+    ~Done() { ui.ShowQueryPhase(QueryPhase::kNone); }
+  } done{run.ui};
+  statement_step([&] { query.ExecutePrepared("executing query"); });
   // A driver that could not tell before is asked again.
   if (!result_columns) {
     result_columns = query.ResultColumns();
@@ -478,7 +495,12 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   // Checks the values of one row, which take(j, cut) puts into the field buffer one by one, and
   // writes its line unless every value is unknown.
   const int target = table.TargetAttribute;
+  bool reading = false;
   auto write_row = [&](auto&& take) {
+    if (!reading) [[unlikely]] {
+      reading = true;
+      run.ui.ShowQueryPhase(QueryPhase::kReading);
+    }
     bool all_unknown = true;
     line.clear();
     std::size_t target_start = 0, target_length = 0;

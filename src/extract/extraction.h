@@ -5,11 +5,19 @@
 #include <string>
 
 #include "datasource/odbc.h"
+#include "diag/fatal.h"
 #include "diag/run_state.h"
 #include "extract/data_file.h"
 #include "namesfile/attribute_table.h"
 
 namespace brackwen {
+
+// The statement itself failed, before any row was read: the data source refused to execute it,
+// or it gives another number of columns than there are attributes. The user has been told why.
+class StatementFailed : public FatalExit {
+ public:
+  StatementFailed() : FatalExit(1) {}
+};
 
 // What an extraction that read every row found.
 struct ExtractionResult {
@@ -24,7 +32,8 @@ std::string WholeResultWarning(const DriverFacts& driver);
 
 // Executes `statement` on the connected data source and writes one line to `data_file` (the
 // open data file, or a preview) per row, every field checked against its attribute. Ends the run
-// (FatalExit) on any ODBC or write failure and on an interrupt, which is looked for before every
+// (FatalExit; StatementFailed where the statement itself failed) on any ODBC or write failure and
+// on an interrupt, which is looked for before every
 // row; the caller then decides what becomes of the lines written (KeepPartial). The caller also
 // commits the data file when every row is written, and closes the data source.
 ExtractionResult RunExtraction(RunState& run, OdbcHandles& odbc, AttributeTable& table,

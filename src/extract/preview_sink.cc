@@ -14,6 +14,11 @@ PreviewSink::PreviewSink(RunState& run, std::FILE* out, long shown)
 
 void PreviewSink::Write(std::string_view line) {
   if (shown_ >= limit_) return;
+  if (into_) {
+    into_->append(line);
+    ++shown_;
+    return;
+  }
   errno = 0;
   bool written = false;
   if (visible_) {

@@ -3,6 +3,7 @@
 #define BRACKWEN_EXTRACT_PREVIEW_SINK_H_
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "diag/run_state.h"
@@ -19,6 +20,10 @@ class PreviewSink : public RecordSink {
   PreviewSink(RunState& run, std::FILE* out, long shown);
   PreviewSink(RunState& run, std::FILE* out, long shown, bool visible)
       : run_(run), out_(out), limit_(shown), visible_(visible) {}
+  // Keeps the first `shown` lines in `into` instead, for a front end that shows no standard
+  // output (a window), as they are: the box shows them visibly. `into` must outlive this object.
+  PreviewSink(RunState& run, std::string& into, long shown)
+      : run_(run), into_(&into), limit_(shown) {}
 
   // Writes the line (which ends in "\n") while fewer than `shown` were written, and otherwise
   // drops it. A write that fails shows the system's reason and throws FatalExit.
@@ -29,7 +34,8 @@ class PreviewSink : public RecordSink {
 
  private:
   RunState& run_;
-  std::FILE* out_;
+  std::FILE* out_ = nullptr;
+  std::string* into_ = nullptr;
   long limit_;
   long shown_ = 0;
   bool visible_ = false;

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     return exit.status();
   }
   return ui.Run([&](brackwen::Ui& front) {
-    return brackwen::CommandLineMain(argc, argv, front, /*batch=*/false);
+    return brackwen::CommandLineMain(argc, argv, front, /*batch=*/false, /*show_replay=*/true,
+                                     /*offer_preview=*/true, /*preview_in_box=*/true);
   });
 }

@@ -16,7 +16,7 @@
 namespace brackwen {
 
 int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay,
-                    bool offer_preview) {
+                    bool offer_preview, bool preview_in_box) {
   // Every text of the command line as UTF-8, whatever the system's code page.
   std::vector<std::string> arguments = CommandLineArguments(argc, argv);
   std::vector<char*> words;
@@ -79,7 +79,10 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
                                ? ExecutablePath(invoked.c_str())
                                : invoked;
   int status = RunCommandLine(*options, ui, in_advance,
-                              {.program = self, .offer_preview = offer_preview && !batch});
+                              {.program = self,
+                               .offer_preview = offer_preview && !batch,
+                               .preview_in_box = preview_in_box,
+                               .offer_edit_again = offer_preview && !batch});
   if (show_replay && !batch && !options->check && !options->dry_run && !options->preview &&
       !options->draft_names) {
     ShowReplay(ui, *options, in_advance, ui.given(), self, start_directory,

@@ -11,10 +11,11 @@ namespace brackwen {
 // says whether there is anyone at `front` to ask. With `show_replay`, an import that someone
 // answered ends by showing the command line that repeats it unattended, and one that failed
 // after answers were given by the command line that repeats it with those answers (ShowReplay).
-// With `offer_preview`, an import that someone answers offers a preview before it runs.
-// Interrupts end the run in order while it lasts (InterruptGuard).
+// With `offer_preview`, an import that someone answers offers a preview before it runs (its
+// records in its box with `preview_in_box`, for a window), and a statement that fails to be
+// edited again. Interrupts end the run in order while it lasts (InterruptGuard).
 int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay = false,
-                    bool offer_preview = false);
+                    bool offer_preview = false, bool preview_in_box = false);
 
 }  // namespace brackwen
 

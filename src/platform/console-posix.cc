@@ -208,6 +208,36 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
 
 int ReadTerminalByte(std::FILE* stream) { return std::fgetc(stream); }
 
+struct KeyByKey::Saved {
+  int fd = -1;
+  struct termios terminal {};
+};
+
+KeyByKey::KeyByKey(std::FILE* stream) {
+  if (!IsTerminal(stream)) return;
+  auto saved = std::make_unique<Saved>();
+  saved->fd = fileno(stream);
+  if (tcgetattr(saved->fd, &saved->terminal) != 0) return;
+  struct termios keys = saved->terminal;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  if (tcsetattr(saved->fd, TCSANOW, &keys) != 0) return;
+  saved_ = std::move(saved);
+}
+
+KeyByKey::~KeyByKey() {
+  if (saved_) tcsetattr(saved_->fd, TCSANOW, &saved_->terminal);
+}
+
+bool InputWithin(std::FILE* stream, int milliseconds) {
+  if (!IsTerminal(stream)) return false;
+  struct pollfd wanted {
+    fileno(stream), POLLIN, 0
+  };
+  return poll(&wanted, 1, milliseconds) > 0;
+}
+
 bool WriteText(std::FILE* stream, std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
   return std::fflush(stream) == 0 && written;

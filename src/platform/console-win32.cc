@@ -158,6 +158,13 @@ int ReadTerminalByte(std::FILE* stream) {
   return static_cast<unsigned char>(g_pending[g_pending_next++]);
 }
 
+// The console edits the line itself (Escape empties it): keys come as a line.
+struct KeyByKey::Saved {};
+KeyByKey::KeyByKey(std::FILE*) {}
+KeyByKey::~KeyByKey() = default;
+
+bool InputWithin(std::FILE*, int) { return false; }
+
 bool WriteText(std::FILE* stream, std::string_view text) {
   HANDLE output = HandleOf(stream);
   DWORD mode = 0;

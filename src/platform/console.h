@@ -45,6 +45,28 @@ std::optional<std::string> ReadSecretLine(std::FILE* in, std::FILE* out, std::st
 // input; anything else is read with std::fgetc.
 int ReadTerminalByte(std::FILE* stream);
 
+// While an object of this class lives, the terminal behind `stream` hands every key to the
+// program as it is typed and shows none of them by itself (the program echoes what it takes), so
+// that a prompt sees Escape and the arrow keys at once; interrupts still come as signals. The
+// terminal is as it was again when the object goes. Inactive (`active` false) when `stream` is no
+// terminal, and on Windows, whose console edits the line itself.
+class KeyByKey {
+ public:
+  explicit KeyByKey(std::FILE* stream);
+  ~KeyByKey();
+  KeyByKey(const KeyByKey&) = delete;
+  KeyByKey& operator=(const KeyByKey&) = delete;
+  bool active() const { return saved_ != nullptr; }
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// Whether the terminal behind `stream` has input within `milliseconds`: the rest of a key's
+// sequence follows its Escape byte at once. False where it cannot be told.
+bool InputWithin(std::FILE* stream, int milliseconds);
+
 // Writes the UTF-8 text `text` whole to `stream` and flushes it: false when not all of it could
 // be written. A console on Windows gets it through the console's own UTF-16 call, so that it
 // shows as the text it is whatever the console's code page (the C runtime would hand the bytes

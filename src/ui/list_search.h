@@ -9,11 +9,16 @@
 
 namespace brackwen {
 
-// `text` with the letters A to Z in lower case; every other byte as it is.
+// `text` with its capitals in small letters: A to Z, and the capitals of the Latin letters with
+// accents, of Greek and of Cyrillic (UTF-8); every other character and byte as it is.
 std::string Folded(std::string_view text);
 
-// Positions of the lines that hold `text`, letters compared without regard to case, in the
-// order of `lines`. An empty text is in every line.
+// What of a list line a typed text is looked for in: a column's line "name [table]" without its
+// table, any other line whole.
+std::string_view SearchedPart(std::string_view line);
+
+// Positions of the lines whose SearchedPart holds `text`, capitals and small letters alike
+// (Folded), in the order of `lines`. An empty text is in every line.
 std::vector<std::size_t> LinesContaining(const std::vector<std::string>& lines,
                                          std::string_view text);
 

@@ -39,6 +39,18 @@ enum class Topic {
   kTable,           // the table whose columns a drafted names file describes
   kNumberedError,   // a numbered error of the names file or of a value (the "Error" box)
   kInterrupted,     // "Import interrupted": the run ends on an interrupt that the user gave
+  kReplay,          // the command line that repeats the import (kept beside the window's box)
+  kCancelled,       // "Import cancelled": the user gave up a choice the run cannot go without
+  kEditAgain,       // the edited statement failed: show it in the editor again?
+  kDiscardEdits,    // the editor is left with changes: throw them away?
+  kStopImport,      // "Stop the import?" while it works (the desktop's close box)
+};
+
+// How far the statement of the extraction has got.
+enum class QueryPhase {
+  kNone,     // no statement is running
+  kSent,     // the statement is with the data source, and no row has come yet
+  kReading,  // rows are coming: the count, its rate and the time run from the first of them
 };
 
 // One column offered in a list, as the catalog names it.
@@ -134,6 +146,12 @@ class Ui {
   // The run's progress: the current step (0 to 4) and, from step 3 on, the records written.
   // `immediate` asks for the repaint at once rather than at the next chance.
   virtual void ShowProgress(int step, long records, bool immediate) = 0;
+
+  // The statement of the extraction has reached `phase`. A front end shows a query that has
+  // been sent as running, with the time since then ticking while it waits, and counts the rate
+  // and the time of the rows from the first row (kReading). Any thread of the import may call
+  // it; it returns at once.
+  virtual void ShowQueryPhase(QueryPhase) {}
 
   // A password, read without showing it, after `text` (why it is needed) under `caption`.
   // Nothing when the user gives up or no one can be asked. The caller wipes the answer

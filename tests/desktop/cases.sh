@@ -23,6 +23,7 @@ STEP_X=90
 STEP_Y=62
 STEP_W=290
 COUNT=(250 158 130)
+STATUS=(90 158 150)
 RED=155,0,0
 BLUE=0,0,155
 BLACK=0,0,0
@@ -86,6 +87,15 @@ shoot_finished() {
   kill "$gui_pid"
   wait "$gui_pid" || true
   gui_pid=""
+}
+
+# The end of an interactive import: the preview refused (Return), "Finished!" and the command
+# that repeats the import, which standard error keeps too.
+preview_finish_repeat() {
+  keys 'Preview' Return --closes
+  keys 'Finished!' Return --closes
+  keys 'Repeat This Import' Return --closes
+  wait_for_err 'To repeat this import without a single question, run:'
 }
 
 # An empty folder for the files of a case (the Windows driver runs every case in one $work).
@@ -165,7 +175,7 @@ case_keyboard_import() {
   xdotool type --delay 40 'WHERE "item_id" <> 2'
   xdotool key --delay 60 Tab Return
   gone "$editor"
-  keys 'Finished!' Return --closes
+  preview_finish_repeat
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
   expect_equal "$(cat "$work/data/items.data")" $'1.5,red.\n0.5,red.' "the data file"
@@ -191,6 +201,7 @@ case_finished_then_closed() {
   source_args "$work/data/items.db"
   start_gui "$work/data" --overwrite "${DS[@]}" --map mass=weight items.names
   keys 'SQL Statement' Return --closes # No, the default
+  keys 'Preview' Return --closes
   local finished
   finished=$(window 'Finished!')
   close_window "$(window "$TITLE")"
@@ -216,6 +227,7 @@ case_stop_long_import() {
   printf 'old\n' >"$work/data/rows.data"
   source_args "$work/data/empty.db"
   start_gui "$work/data" --overwrite "${DS[@]}" --sql rows.sql rows.names
+  keys 'Preview' Return --closes
   local main i count1 differing
   main=$(window "$TITLE")
   for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
@@ -282,6 +294,7 @@ case_slow_query() {
   printf 'old\n' >"$work/data/slow.data"
   source_args "$work/data/empty.db"
   start_gui "$work/data" --overwrite "${DS[@]}" --sql slow.sql slow.names
+  keys 'Preview' Return --closes
   local main i asked
   main=$(window "$TITLE")
   for ((i = 0; i < WAIT_SECONDS * 10; i++)); do
@@ -290,6 +303,18 @@ case_slow_query() {
     sleep 0.1
   done
   expect_steps "$work/query.png" BLACK BLACK BLACK BLUE
+  # Left of the count, "running query" with the time since the statement was sent, in grey,
+  # moving while no row has come.
+  sleep 0.5
+  window_shot "$main" "$work/status1.png"
+  expect_colour "the query's state" "$work/status1.png" "${STATUS[@]}" $GREY
+  sleep 1.2
+  window_shot "$main" "$work/status2.png"
+  convert "$work/status1.png" -crop "${STATUS[2]}x24+${STATUS[0]}+${STATUS[1]}" +repage "$work/s1.png"
+  convert "$work/status2.png" -crop "${STATUS[2]}x24+${STATUS[0]}+${STATUS[1]}" +repage "$work/s2.png"
+  local moved
+  moved=$(compare -metric AE "$work/s1.png" "$work/s2.png" null: 2>&1 || true)
+  [ "$moved" != 0 ] || fail "the query's time did not move in a second"
   sleep 0.5
   xdotool mousemove --window "$main" 360 15 click 1
   asked=$(date +%s%N)
@@ -318,7 +343,7 @@ case_data_source_dialog() {
   printf 'SELECT "weight", "colour" FROM "items" WHERE "item_id" = 2' >"$work/data/items.sql"
   start_gui "$work/data" --overwrite --sql items.sql items.names
   keys 'Select Data Source' Down Return --closes
-  keys 'Finished!' Return --closes
+  preview_finish_repeat
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
   expect_equal "$(cat "$work/data/items.data")" '2.25,blue.' "the data file"
@@ -340,7 +365,7 @@ case_data_source_dialog() {
   gone "$missing"
   choose_sqlite_file "$work/data/items.db"
   keys 'Select Data Source' Return --closes
-  keys 'Finished!' Return --closes
+  preview_finish_repeat
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
   expect_equal "$(cat "$work/data/items.data")" '2.25,blue.' "the data file"
@@ -378,7 +403,7 @@ case_password() {
   xdotool type --delay 20 "$password"
   xdotool key --delay 60 Return
   keys 'SQL Statement' n --closes # no password box came first
-  keys 'Finished!' Return --closes
+  preview_finish_repeat
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
   expect_equal "$(cat "$work/data/items.data")" $'1.5,a.\n2.5,b.' "the data file"
@@ -389,7 +414,7 @@ case_password() {
   xdotool type --delay 20 "$password"
   xdotool key --delay 60 Return
   keys 'SQL Statement' n --closes
-  keys 'Finished!' Return --closes
+  preview_finish_repeat
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
 }
@@ -411,7 +436,7 @@ case_unicode_names() {
     start_gui "$work/data" "${DS[@]}"
     choose_in_chooser "$work/data/$file"
     keys 'SQL Statement' Return --closes
-    keys 'Finished!' Return --closes
+    preview_finish_repeat
     wait_exit
     expect_equal "$status" 0 "exit status of the import of $file"
     expected=$'1.5,red.\n2.25,blue.'
@@ -447,7 +472,137 @@ case_finished_window() {
   [ "$(wc -l <"$work/data/shop.data")" -eq 400 ] || fail "not 400 lines"
 }
 
+# Return and Escape at each Yes/No question answer as Enter and Escape do at the terminal
+# (tests/scripts/terminal_test.py, AnswerKeys): the safe answer, No, except that Return takes a
+# key column that the program proposes; the error limit never goes on.
+case_answer_keys() {
+  items_data
+  sqlite3 "$work/data/items.db" "CREATE TABLE sizes (item_id INTEGER, size REAL);
+    INSERT INTO sizes VALUES (1, 10.5), (2, 20.5), (3, 30.5);"
+  # Twelve values that do not fit.
+  sqlite3 "$work/data/bad.db" "CREATE TABLE bad (n INTEGER, colour TEXT);
+    WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 12)
+    INSERT INTO bad SELECT i, 'blue' FROM k;"
+  printf 'colour.\nsize: continuous.\ncolour: red, blue.\n' >"$work/data/sizes.names"
+  printf 'colour.\nn: continuous.\ncolour: red, green.\n' >"$work/data/bad.names"
+  local key before
+  for key in Return Escape; do
+    sqlite_odbc "$work/data/items.db"
+    source_args "$work/data/items.db"
+    # "Data file already exists": No, nothing is replaced.
+    before=$(fingerprint "$work/data")
+    start_gui "$work/data" "${DS[@]}" items.names
+    keys 'Warning' $key --closes
+    wait_exit
+    expect_equal "$status" 1 "exit status after $key at the data file question"
+    expect_equal "$(fingerprint "$work/data")" "$before" "the files after $key"
+
+    # "Would you like to stop now?": No, back to the list; "see or edit the SQL statement?" and
+    # the preview: No, the import runs.
+    start_gui "$work/data" --overwrite "${DS[@]}" items.names
+    keys 'User Input Needed' Return --closes
+    keys 'mass = \?' Escape
+    keys 'No Selection Made' $key --closes
+    keys 'Selection Problem' Return --closes
+    keys 'mass = \?' Down Down Down Return --closes
+    keys 'SQL Statement' $key --closes
+    keys 'Preview' $key --closes
+    keys 'Finished!' Return --closes
+    keys 'Repeat This Import' Return --closes
+    wait_exit
+    expect_equal "$status" 0 "exit status after $key at the statement and the preview"
+    expect_equal "$(cat "$work/data/items.data")" $'1.5,red.\n2.25,blue.\n0.5,red.' "the data file"
+
+    # "Can item_id be used as the key column for sizes?": Return takes it, Escape refuses it and
+    # the key is asked for.
+    start_gui "$work/data" --overwrite "${DS[@]}" sizes.names
+    keys 'User Input Needed' $key --closes
+    if [ $key = Return ]; then
+      keys 'SQL Statement' Return --closes
+      keys 'Preview' Return --closes
+      keys 'Finished!' Return --closes
+      keys 'Repeat This Import' Return --closes
+      wait_exit
+      expect_equal "$status" 0 "exit status after the proposed key was taken"
+      expect_equal "$(cat "$work/data/sizes.data")" $'10.5,red.\n20.5,blue.\n30.5,red.' \
+        "the data file joined by the proposed key"
+    else
+      keys 'User Input Needed' Return --closes
+      window 'Key for sizes\?' >/dev/null
+      close_window "$(window "$TITLE")"
+      wait_exit
+      expect_equal "$status" 1 "exit status after the window was closed"
+    fi
+
+    # "Error message limit reached. Do you wish to continue?": No, the import stops.
+    sqlite_odbc "$work/data/bad.db"
+    source_args "$work/data/bad.db"
+    start_gui "$work/data" --overwrite "${DS[@]}" bad.names
+    keys 'SQL Statement' Return --closes
+    keys 'Preview' Return --closes
+    local n
+    for ((n = 0; n < 10; n++)); do keys 'Error' Return --closes; done
+    keys 'Error Limit' $key --closes
+    keys 'Import Stopped' Return --closes
+    wait_exit
+    expect_equal "$status" 1 "exit status after $key at the error limit"
+    [ ! -e "$work/data/bad.data" ] || fail "a data file after $key at the error limit"
+  done
+}
+
+# An edited statement is never lost: Escape with changes asks first; a statement that fails
+# offers to edit it again, and refused, is kept as items.edited.sql, which the command to run it
+# again (in its box and on standard error) names; taken, the corrected statement runs.
+case_statement_edits() {
+  items_data
+  source_args "$work/data/items.db"
+  local editor run
+  for run in refused taken; do
+    start_gui "$work/data" --overwrite "${DS[@]}" --map mass=weight items.names
+    keys 'SQL Statement' y --closes
+    editor=$(window 'SQL SELECT Statement')
+    xdotool windowfocus --sync "$editor"
+    xdotool key --delay 60 ctrl+Home
+    xdotool type --delay 40 'DESKTOPBOGUS '
+    if [ $run = refused ]; then
+      xdotool key --delay 60 Escape
+      keys 'Discard Changes' Return --closes # No: the editor stays
+      expect_equal "$(window 'SQL SELECT Statement')" "$editor" "the editor after No"
+      xdotool windowfocus --sync "$editor"
+    fi
+    xdotool key --delay 60 Tab Return
+    gone "$editor"
+    keys 'Preview' Return --closes
+    keys 'ODBC Error.*' Return --closes
+    if [ $run = refused ]; then
+      keys 'SQL Statement' Escape --closes # "Edit it again?": No
+      keys 'Run It Again' Return --closes
+      wait_exit
+      expect_equal "$status" 1 "exit status after the failed statement"
+      grep -q '^DESKTOPBOGUS SELECT' "$work/data/items.edited.sql" ||
+        fail "the edited statement was not kept: $(cat "$work/data/items.edited.sql" 2>&1)"
+      grep -q -- "--sql .*items\.edited\.sql" "$work/err" ||
+        fail "no command on standard error: $(cat "$work/err")"
+      expect_equal "$(cat "$work/data/items.data")" old "the data file"
+    else
+      keys 'SQL Statement' Return --closes # "Edit it again?": Yes, the default
+      editor=$(window 'SQL SELECT Statement')
+      xdotool windowfocus --sync "$editor"
+      xdotool key --delay 60 ctrl+Home
+      local i
+      for ((i = 0; i < 13; i++)); do xdotool key --delay 30 Delete; done
+      xdotool key --delay 60 Tab Return
+      gone "$editor"
+      keys 'Finished!' Return --closes
+      keys 'Repeat This Import' Return --closes
+      wait_exit
+      expect_equal "$status" 0 "exit status after the statement was corrected"
+      expect_equal "$(cat "$work/data/items.data")" $'1.5,red.\n2.25,blue.\n0.5,red.' "the data file"
+    fi
+  done
+}
+
 # The cases above, in the order the drivers run them.
 SHARED_CASES=(data_file_kept closed_window keyboard_import column_list_stop finished_then_closed
               stop_long_import slow_query data_source_dialog password unicode_names
-              finished_window)
+              finished_window answer_keys statement_edits)

@@ -168,8 +168,8 @@ case_help() {
   expect_equal "$status" 1 "exit status after the window was closed"
 }
 
-# Why the help document could not be opened, on a line of its own: unattended, the message goes
-# to standard error. The window lingers after the import, and closing it then is no failure.
+# Why the help document could not be opened, and where it is, on lines of their own: unattended,
+# the message goes to standard error. The window lingers after the import, and closing it then is no failure.
 case_help_reasons() {
   items_data
   mkdir -p "$work/bin" "$work/nothing"
@@ -190,7 +190,9 @@ case_help_reasons() {
     wait_for_err 'Finished!'
     xdotool mousemove --window "$main" 360 15 click 1
     wait_for_err "$reason"
-    grep -qzF "$problem"$'\n'"$reason" "$work/err" || fail "the message: $(cat "$work/err")"
+    local where="It is at $(dirname "$GUI")/Brackwen.html, but no program opened it."
+    grep -qzF "$problem"$'\n'"$where"$'\n'"$reason" "$work/err" ||
+      fail "the message: $(cat "$work/err")"
     close_window "$main"
     wait_exit
     expect_equal "$status" 0 "exit status after the finished window was closed"
@@ -244,7 +246,7 @@ case_column_list() {
   xdotool mousemove --window "$list" 84 478 click 1
   gone "$list"
   keys 'SQL Statement' n --closes
-  keys 'Finished!' Return --closes
+  preview_finish_repeat
   wait_exit
   expect_equal "$status" 0 "exit status of the import"
   expect_equal "$(cat "$work/data/wide.data")" '131.5,red.' "the data file"

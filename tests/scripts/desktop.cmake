@@ -15,7 +15,7 @@ if(TARGET brackwen-gui)
   # window too, and those of the X11 window alone.
   foreach(case data_file_kept closed_window keyboard_import column_list_stop finished_then_closed
                stop_long_import slow_query data_source_dialog password unicode_names
-               finished_window
+               finished_window answer_keys statement_edits
                start_and_cancel terminated help help_reasons column_list scale
                check_without_display)
     add_test(NAME desktop.${case}

@@ -180,8 +180,8 @@ class WholeImport(Fixture):
                                      "  [ ] Step 4: Read and store data"])
         self.assertEqual(rows[5], "")  # no count before step 4
         pane.type("1")
-        pane.wait_for("the key column for measures?")
-        pane.type("")  # Enter alone: No
+        pane.wait_for("the key column for measures?\n[Y/n")
+        pane.type("n")
         pane.wait_for("Key for measures?")
         pane.type("flower")  # narrows the list to one line
         pane.wait_for("flower\n  1  flower_id [measures]\nNumber")
@@ -204,8 +204,9 @@ class WholeImport(Fixture):
                                      "  [x] Step 3: Locate attributes in data source",
                                      "  [x] Step 4: Read and store data"])
         # capture-pane -J keeps as blanks the cells that an erase cleared after a longer count.
+        # The rate runs from the first row: these few rows may all come within a millisecond.
         self.assertRegex(rows[5].rstrip(),
-                         rf"^      {ROWS} records   [0-9]+ records/s   0:0[0-9]$")
+                         rf"^      {ROWS} records(   [0-9]+ records/s)?   0:0[0-9]$")
         self.assertIn(f"Finished!\n{ROWS} records/cases written to iris.data\n", screen)
 
         first = self.read(self.data_file)
@@ -319,7 +320,7 @@ class Prompts(Fixture):
         child.expect_exact("Number (1-2)")
         child.sendline("1")
         child.expect_exact("the key column for measures?")
-        child.sendline("")
+        child.sendline("n")
         child.expect_exact("Key for measures?")
         child.sendline("1")
         child.expect_exact("flower_id = ?")
@@ -329,6 +330,8 @@ class Prompts(Fixture):
         child.expect_exact("Preview the first 10 records?")
         child.sendline("")
         child.expect_exact("ODBC Error")
+        child.expect_exact("The statement failed.\r\nEdit it again?\r\n[Y/n")
+        child.sendline("n")
         child.expect_exact("Run It Again")
         self.assertEqual(self.finish(child), 1)
         shown = child.before.decode().replace("\r\n", "\n")
@@ -352,7 +355,7 @@ class Prompts(Fixture):
                                           f"{' '.join(self.ARGS)} 2>{log}"],
                               cwd=self.dir, env=self.env, timeout=30)
         self.addCleanup(child.close, force=True)
-        for answer in ("1", "", "1", "1", "n", ""):
+        for answer in ("1", "n", "1", "1", "n", ""):
             time.sleep(0.3)
             child.sendline(answer)
         self.assertEqual(self.finish(child), 0, self.read(log))
@@ -362,6 +365,148 @@ class Prompts(Fixture):
                                         "name (DSN)\nStep 3: Locate attributes in data source\n"),
                         text)
         self.assertIn(f"Step 4: Read and store data\n{ROWS} records\nFinished!\n", text)
+
+
+class LiveQuery(Fixture):
+    def test_a_slow_query_shows_its_time_and_an_interrupt_at_once(self):
+        self.write(os.path.join(self.data, "slow.sql"),
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                   "WHERE i < 40000000) SELECT count(*), 1.5, 'setosa' FROM n;\n")
+        child = self.spawn(["--sqlite", self.db, "--sql", "data/slow.sql", "data/iris.names"],
+                           NO_COLOR="1")
+        child.expect_exact("Preview the first 10 records?")
+        child.sendline("n")
+        # The window's count line: the time runs from the moment the statement is sent.
+        child.expect_exact("      running query 0:01\x1b[K")
+        child.expect_exact("      running query 0:02\x1b[K", timeout=3)
+        child.sendintr()
+        started = time.time()
+        child.expect_exact("   cancelling\u2026".encode(), timeout=2)
+        self.assertLess(time.time() - started, 1.0)
+        child.expect_exact("Import interrupted", timeout=60)
+        self.assertEqual(self.finish(child), 1)
+        self.assertFalse(os.path.exists(self.data_file))
+
+    def test_a_terminal_without_screen_control_gets_progress_lines(self):
+        self.write(os.path.join(self.data, "rows.sql"),
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                   "WHERE i < 50000000) SELECT i, i % 7, 'setosa' FROM n;\n")
+        child = self.spawn(["--sqlite", self.db, "--sql", "data/rows.sql", "data/iris.names"],
+                           TERM="dumb")
+        child.expect_exact("Preview the first 10 records?")
+        child.sendline("n")
+        child.expect_exact("Step 4: Read and store data\r\nrunning query\r\n")
+        child.expect(rb"\r\n[1-9][0-9]* records\r\n", timeout=20)  # long before the end
+        child.sendintr()
+        child.expect_exact("Import interrupted")
+        self.assertEqual(self.finish(child), 1)
+        self.assertNotIn(b"\x1b[", child.before)
+
+
+class Resize(Fixture):
+    def test_the_window_is_back_at_the_next_prompt_after_a_resize(self):
+        pane = Tmux(self, f"{shlex.quote(BRACKWEN)} --sqlite {shlex.quote(self.db)} data/iris.names")
+        pane.wait_for("Number (1-2)")
+        pane.tmux("resize-window", "-t", "0", "-x", "60", "-y", "16")
+        time.sleep(0.5)
+        pane.type("1")
+        pane.wait_for("the key column for measures?")
+        pane.type("n")
+        pane.wait_for("Key for measures?")
+        # Row by row as the pane shows them (lines that were wrapped before the resize not joined).
+        screen = pane.tmux("capture-pane", "-p", "-t", "0").stdout
+        rows = screen.splitlines()
+        self.assertEqual(rows[0], "Brackwen 1.01a   data import utility", screen)
+        self.assertEqual(rows[3], "  [>] Step 3: Locate attributes in data source", screen)
+        self.assertLessEqual(len(rows), 16, screen)
+        pane.type("q")
+        pane.wait_for("stop now?")
+        pane.type("y")
+        self.assertEqual(pane.exit_status(), 1)
+
+
+class AnswerKeys(Fixture):
+    """Enter and Escape at each Yes/No question answer as the answer table says, the same as the
+    desktop's default button and Escape (tests/desktop/cases.sh: case_answer_keys)."""
+
+    ENTER, ESCAPE = "\r", "\x1b"
+    GIVEN = ["--map", "class=flowers.class", "--join", "measures.flower_id=flowers.id"]
+
+    def ask(self, args, *steps, names="data/iris.names"):
+        """Runs the program, answering (text to wait for, keys to send) in turn."""
+        child = self.spawn([*args, names], NO_COLOR="1")
+        for text, keys in steps:
+            child.expect_exact(text)
+            child.send(keys)
+        return child
+
+    def test_enter_and_escape(self):
+        sqlite = ["--sqlite", self.db]
+        for key in (self.ENTER, self.ESCAPE):
+            name = "Enter" if key == self.ENTER else "Escape"
+            with self.subTest(question="data file exists", key=name):
+                self.write(self.data_file, "old\n")
+                child = self.ask(sqlite, ("Continue?\r\n[y/N", key))  # No: nothing replaced
+                self.assertEqual(self.finish(child), 1)
+                self.assertEqual(self.read(self.data_file), b"old\n")
+                os.remove(self.data_file)
+            with self.subTest(question="stop now", key=name):
+                child = self.ask(sqlite, ("Number (1-2)", self.ESCAPE),
+                                 ("Would you like to stop now?\r\n[y/N", key))  # No: back
+                child.expect_exact("No selection made -- please try again")
+                child.expect_exact("Number (1-2)")
+                child.sendline("q")
+                child.expect_exact("stop now?")
+                child.sendline("y")
+                self.assertEqual(self.finish(child), 1)
+            with self.subTest(question="key proposal", key=name):
+                child = self.ask(sqlite, ("Number (1-2)", "1\r"),
+                                 ("the key column for measures?\r\n[Y/n", key))
+                # Enter takes the proposed key; Escape refuses it, and the key is asked for.
+                child.expect_exact("edit the SQL statement?" if key == self.ENTER
+                                   else "Key for measures?")
+                child.sendintr()
+                self.assertEqual(self.finish(child), 1)
+            with self.subTest(question="see the statement, preview", key=name):
+                child = self.ask(sqlite + self.GIVEN,
+                                 ("edit the SQL statement?\r\n[y/N", key),
+                                 ("Preview the first 10 records?\r\n[y/N", key))
+                self.assertEqual(self.finish(child), 0)  # neither editor nor preview: the import
+                self.assertIn(f"{ROWS} records/cases written".encode(), child.before)
+                os.remove(self.data_file)
+            with self.subTest(question="error limit", key=name):
+                # No weight is one of the values listed.
+                self.write(os.path.join(self.data, "bad.names"),
+                           NAMES.replace("weight: continuous", "weight: light, heavy"))
+                child = self.ask(sqlite + self.GIVEN, ("edit the SQL statement?", "n\r"),
+                                 ("Preview the first", "n\r"),
+                                 ("Do you wish to continue?\r\n[y/N", key),
+                                 names="data/bad.names")
+                child.expect_exact("Import Stopped")  # never goes on past the errors
+                self.assertEqual(self.finish(child), 1)
+                self.assertFalse(os.path.exists(os.path.join(self.data, "bad.data")))
+
+    def test_giving_up_the_data_source_is_a_cancel(self):
+        for how in ("q", "Ctrl-D", "Escape"):
+            with self.subTest(how=how):
+                child = self.spawn(["data/iris.names"], NO_COLOR="1")
+                child.expect_exact("Data source (q to cancel")
+                if how == "q":
+                    child.sendline("q")
+                elif how == "Ctrl-D":
+                    child.sendeof()
+                else:
+                    child.send(self.ESCAPE)
+                child.expect_exact("Import cancelled")
+                self.assertEqual(self.finish(child), 1)
+                self.assertNotIn(b"ODBC Error", child.before)
+
+    def test_keys_with_sequences_stay_out_of_the_answer(self):
+        # Left, Home and Delete, then a Backspace that takes back a typed character.
+        child = self.ask(["--sqlite", self.db], ("Number (1-2)", "\x1b[D\x1bOH\x1b[3~1x\x7f\r"))
+        child.expect_exact("the key column for measures?")
+        child.sendintr()
+        self.assertEqual(self.finish(child), 1)
 
 
 class Editor(Fixture):
@@ -424,7 +569,13 @@ class Preview(Fixture):
                                  child.before.count(b"setosa.\r\n"), 8, child.before)
                 self.assertFalse(os.path.exists(self.data_file))
                 child.expect_exact("Go on with the import?")
+                if go_on == "y":
+                    time.sleep(2.2)  # the time at the prompt is not the import's
                 child.sendline(go_on)
+                if go_on == "y":
+                    child.expect(rf"      {ROWS} records(   [0-9]+ records/s)?   0:00\x1b\[K"
+                                 .encode())
+                    child.expect_exact("Finished!")
                 status = self.finish(child)
                 shown = child.before.decode()
                 if go_on == "n":

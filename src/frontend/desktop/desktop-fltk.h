@@ -44,6 +44,8 @@ class MainWindow : public Fl_Double_Window {
   // What the window shows. Marks for repainting what changed; the repaint itself happens at the
   // next turn of the event loop or at Fl::flush().
   void SetProgress(int step, long records);
+  // The word on the state of the query beside the count (layout.h: STATUS_X).
+  void SetStatus(std::string_view text);
 
   // True once for every use of the close box (the window stays on screen until hidden; Escape
   // does not close it), and for every press of the Help button or of F1.
@@ -67,6 +69,7 @@ class MainWindow : public Fl_Double_Window {
   Fl_Button help_button_;
   int step_ = 0;
   long records_ = 0;
+  std::string status_;
   bool close_requested_ = false;
   bool help_requested_ = false;
 };
@@ -120,7 +123,8 @@ Choice RunListDialog(ModalLoop& loop, std::string_view title, const std::vector<
 // The statement editor: a fixed-width font, no wrapping. `text` and the result lay lines out
 // with "\r\n"; the field never grows beyond `limit` characters of that layout.
 std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view title,
-                                           std::string_view text, std::size_t limit);
+                                           std::string_view text, std::size_t limit,
+                                           const EditorRules& rules);
 
 // The desktop's open-file chooser. Returns an existing file, or nothing when the user gives up.
 // A name without an extension gets `default_extension` when that file exists. `directory` is

@@ -44,6 +44,8 @@ class MainWindow {
   // What the window shows. Marks for repainting what changed; the repaint itself happens when
   // the thread next handles messages, or at once through UpdateWindow.
   void SetProgress(int step, long records);
+  // The word on the state of the query beside the count (layout.h: STATUS_X).
+  void SetStatus(std::string_view text);
 
   // True once for every use since the last call. The close box only asks; the front end
   // decides whether the window goes.
@@ -69,6 +71,7 @@ class MainWindow {
   int dpi_ = 96;
   int step_ = 0;
   long records_ = 0;
+  std::string status_;
   bool close_requested_ = false;
   bool help_requested_ = false;
 };
@@ -89,7 +92,8 @@ Choice RunListDialog(HINSTANCE instance, HWND owner, std::string_view title,
 // The statement editor (template EDITSTMT), owned by `owner`: `text` laid out with "\r\n",
 // limited to `limit` characters of that layout. Nothing on Cancel.
 std::optional<std::string> RunEditorDialog(HINSTANCE instance, HWND owner, std::string_view title,
-                                           std::string_view text, std::size_t limit);
+                                           std::string_view text, std::size_t limit,
+                                           const EditorRules& rules);
 
 // A box owned by `owner` with `text` and a password field whose text is not shown (template
 // PASSWORD). The password, or nothing on Cancel, Escape or an empty field.

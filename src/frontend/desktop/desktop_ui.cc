@@ -12,7 +12,9 @@
 #include "frontend/unattended/plain_ui.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "ui/query_status.h"
 #include "ui/selection.h"
+#include "ui/yes_no.h"
 
 namespace brackwen {
 namespace {
@@ -23,6 +25,8 @@ using desktop::BoxSpec;
 
 constexpr std::string_view STOP_CAPTION = "Brackwen";
 constexpr std::string_view STOP_TEXT = "Stop the import?";
+constexpr std::string_view DISCARD_CAPTION = "Discard Changes";
+constexpr std::string_view DISCARD_TEXT = "Discard your changes?";
 constexpr std::string_view DATA_SOURCE_CAPTION = "Select Data Source";
 constexpr std::string_view NOTHING_CHOSEN_TEXT =
     "No data source is chosen.\nChoose one in the list, type a connection string, or choose an "
@@ -34,17 +38,6 @@ struct ClosedAfterFinish {};
 
 }  // namespace
 
-bool DefaultsToNo(Topic topic) {
-  switch (topic) {
-    case Topic::kDataFileExists:
-    case Topic::kSeeStatement:
-    case Topic::kStopSelecting:
-      return true;
-    default:
-      return false;
-  }
-}
-
 class DesktopUi::Impl : public desktop::ToolkitEvents {
  public:
   Impl(DesktopUi& owner, DesktopSettings settings, desktop::ToolkitFactory make_toolkit)
@@ -55,7 +48,7 @@ class DesktopUi::Impl : public desktop::ToolkitEvents {
       TakeProgress();
       if (toolkit_->TakeHelpRequest()) Help();
       if (std::optional<std::string> failure = toolkit_->TakeOpenerFailure()) {
-        ShowHelpProblem(*failure);
+        ShowHelpProblem(HelpDocumentUnopened(settings_.help_path, *failure));
       }
       if (toolkit_->TakeCloseRequest()) OnClose();
       // An interrupt from outside ends whatever is open: a question of the import then ends the
@@ -73,6 +66,15 @@ class DesktopUi::Impl : public desktop::ToolkitEvents {
     ImportThread::Progress progress = thread_->TakeProgress();
     if (progress.step >= 4) finished_ = true;
     toolkit_->SetProgress(progress.step, progress.records, false);
+    const auto now = std::chrono::steady_clock::now();
+    if (progress.phase != phase_) {
+      phase_ = progress.phase;
+      if (phase_ == QueryPhase::kSent) sent_at_ = now;
+    }
+    // The time ticks while the query gives no row, and a stop asked for shows at once.
+    toolkit_->SetStatus(QueryStatusText(phase_,
+                                        std::chrono::duration<double>(now - sent_at_).count(),
+                                        stopping_ || InterruptRequested()));
   }
 
   // The close box. While a question is open it cancels the import (Ask sees closed_); once the
@@ -111,7 +113,7 @@ class DesktopUi::Impl : public desktop::ToolkitEvents {
                                   .text = STOP_TEXT,
                                   .icon = Icon::kWarning,
                                   .buttons = BoxButtons::kYesNo,
-                                  .default_no = true});
+                                  .default_no = !KeysOf(Topic::kStopImport).enter});
     TakeProgress();
     if (finished_) {
       // The import reached "Finished!" meanwhile: there is nothing left to stop.
@@ -177,8 +179,10 @@ class DesktopUi::Impl : public desktop::ToolkitEvents {
     const std::string& path = settings_.help_path;
     std::string reason;
     if (toolkit_->OpenDocument(path, reason)) return;
-    if (reason.empty() && !IsReadableFile(path)) reason = HelpDocumentMissing(path);
-    ShowHelpProblem(reason);
+    // Either the document is missing, or no program could open it: the message says which, and
+    // where the document is (or should be).
+    ShowHelpProblem(!IsReadableFile(path) ? HelpDocumentMissing(path)
+                                          : HelpDocumentUnopened(path, reason));
   }
 
   void ShowHelpProblem(const std::string& reason) {
@@ -220,6 +224,13 @@ class DesktopUi::Impl : public desktop::ToolkitEvents {
   bool stopping_ = false;     // the user said Yes to it
   int open_boxes_ = 0;
   bool showing_help_problem_ = false;
+  bool import_closed_ = false;
+  QueryPhase phase_ = QueryPhase::kNone;
+  std::chrono::steady_clock::time_point
+      sent_at_;  // the import asked for the window to close (Ui::Close)
+
+  // The window after a successful run: on screen for the time settings_ ask, then gone.
+  void Linger();
 };
 
 DesktopUi::DesktopUi(DesktopSettings settings, desktop::ToolkitFactory make_toolkit)
@@ -246,7 +257,9 @@ int DesktopUi::Run(std::function<int(Ui&)> run) {
   }
   ui.TakeProgress();
   ui.thread_ = nullptr;
-  return thread.Join();
+  const int status = thread.Join();
+  if (ui.import_closed_) ui.Linger();
+  return status;
 }
 
 bool DesktopUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
@@ -262,14 +275,13 @@ bool DesktopUi::AskYesNo(const Subject& subject, std::string_view caption, std::
                                    .text = text,
                                    .icon = icon,
                                    .buttons = BoxButtons::kYesNo,
-                                   .default_no = DefaultsToNo(subject.topic),
+                                   .default_no = !KeysOf(subject.topic).enter,
                                    .owned_by_main = subject.topic == Topic::kNumberedError});
         },
         BoxAnswer::kDismissed);
   }
-  // Only Yes consents; but at the error limit only No stops, so a box closed without an answer
-  // lets the run go on.
-  if (answer == BoxAnswer::kDismissed) return subject.topic == Topic::kErrorLimit;
+  // A box closed without an answer (Escape) answers as KeysOf says, as at the terminal.
+  if (answer == BoxAnswer::kDismissed) return KeysOf(subject.topic).escape;
   return answer == BoxAnswer::kYes;
 }
 
@@ -280,10 +292,12 @@ void DesktopUi::Tell(const Subject& subject, std::string_view caption, std::stri
   // outside (the run ends without waiting for anyone to close one); nor for the word of an
   // interrupt that the user gave at the window.
   if (ui.settings_.unattended || ui.closed_ || (WasInterrupted() && !ui.stopping_) ||
-      subject.topic == Topic::kInterrupted) {
+      subject.topic == Topic::kInterrupted || subject.topic == Topic::kCancelled) {
     ui.plain_.Tell(subject, caption, text, icon);
     return;
   }
+  // The command that repeats the import stays where it can be copied once the box is gone.
+  if (subject.topic == Topic::kReplay) ui.plain_.Tell(subject, caption, text, icon);
   ui.Ask(
       [&] {
         return ui.toolkit_->Box({.caption = caption,
@@ -311,7 +325,7 @@ Choice DesktopUi::ChooseItem(const Subject& subject, std::string_view title,
             const BoxAnswer answer = ui.Box({.caption = STOP_SELECTING_CAPTION,
                                              .text = STOP_SELECTING_TEXT,
                                              .buttons = BoxButtons::kYesNo,
-                                             .default_no = DefaultsToNo(Topic::kStopSelecting)});
+                                             .default_no = !KeysOf(Topic::kStopSelecting).enter});
             if (ui.Gone()) return true;
             if (answer == BoxAnswer::kYes) {
               stop = true;
@@ -331,7 +345,19 @@ Choice DesktopUi::ChooseItem(const Subject& subject, std::string_view title,
 std::optional<std::string> DesktopUi::EditText(const Subject&, std::string_view title,
                                                std::string_view text, std::size_t limit) {
   Impl& ui = *impl_;
-  return ui.Ask([&] { return ui.toolkit_->EditorDialog(title, text, limit); }, std::nullopt);
+  // Leaving the editor with changes asks first: a stray Escape must not throw them away.
+  desktop::EditorRules rules{.cancel = [&](bool changed) {
+    if (!changed || ui.Gone()) return true;
+    const BoxAnswer answer = ui.Box({.caption = DISCARD_CAPTION,
+                                     .text = DISCARD_TEXT,
+                                     .icon = Icon::kWarning,
+                                     .buttons = BoxButtons::kYesNo,
+                                     .default_no = !KeysOf(Topic::kDiscardEdits).enter});
+    if (ui.Gone()) return true;
+    return answer == BoxAnswer::kYes ||
+           (answer == BoxAnswer::kDismissed && KeysOf(Topic::kDiscardEdits).escape);
+  }};
+  return ui.Ask([&] { return ui.toolkit_->EditorDialog(title, text, limit, rules); }, std::nullopt);
 }
 
 std::optional<std::string> DesktopUi::ChooseFile(const Subject&, std::string_view filter_name,
@@ -380,7 +406,13 @@ std::optional<DataSourceChoice> DesktopUi::ChooseDataSource(
 }
 
 void DesktopUi::Close() {
-  Impl& ui = *impl_;
+  // What follows the import (the command that repeats it) is still shown in the window: it
+  // closes once the run has returned (Run).
+  impl_->import_closed_ = true;
+}
+
+void DesktopUi::Impl::Linger() {
+  Impl& ui = *this;
   if (!ui.opened_) return;
   // The import has succeeded: nothing during the lingering may turn it into a failure, and
   // closing the window ends it.

@@ -26,11 +26,6 @@ struct DesktopSettings {
   double scale = 0;
 };
 
-// Whether Return alone answers a Yes/No question of `topic` with No: where Yes replaces a file
-// or ends the run ("Data file already exists", the stop questions), or opens what the user
-// did not ask for ("see or edit the SQL statement?").
-bool DefaultsToNo(Topic topic);
-
 // One per process, made and used on the thread that shows the window. The import runs on a
 // thread of its own (Run) while this one handles the window's events, so the window repaints,
 // shows the count and answers its Help button however long the import works; its questions
@@ -79,6 +74,8 @@ class DesktopUi : public Ui {
   // OK with nothing chosen says what is missing, and the dialog stays.
   std::optional<DataSourceChoice> ChooseDataSource(
       const std::vector<DataSourceEntry>& known) override;
+  // The window closes once Run has returned, after what the run shows last (the command that
+  // repeats it).
   void Close() override;
 
  private:

@@ -41,6 +41,8 @@ class FakeToolkit : public desktop::Toolkit {
   // Files chosen with the SQLite button before OK, and what the field then showed.
   std::deque<std::string> sqlite_files;
   std::vector<std::optional<std::string>> sqlite_fields;
+  std::deque<bool> editor_cancels;
+  std::string status;  // the word on the query beside the count
   std::vector<std::string> boxes;
   int list_dialogs = 0;
   bool hidden = false;
@@ -49,6 +51,7 @@ class FakeToolkit : public desktop::Toolkit {
 
   void Open() override {}
   void SetProgress(int, long records, bool) override { records_ = records; }
+  void SetStatus(std::string_view text) override { status = text; }
   void HideMainWindow() override { hidden = true; }
   void Wait(double seconds) override {
     {
@@ -120,9 +123,16 @@ class FakeToolkit : public desktop::Toolkit {
     return std::nullopt;
   }
 
-  std::optional<std::string> EditorDialog(std::string_view, std::string_view,
-                                          std::size_t) override {
-    return std::nullopt;
+  // Each entry of `editor_cancels` is Cancel pressed with the text changed or not; once they
+  // are used up, OK.
+  std::optional<std::string> EditorDialog(std::string_view, std::string_view text, std::size_t,
+                                          const desktop::EditorRules& rules) override {
+    while (!editor_cancels.empty()) {
+      const bool changed = editor_cancels.front();
+      editor_cancels.pop_front();
+      if (rules.cancel(changed)) return std::nullopt;
+    }
+    return std::string(text) + " edited";
   }
   std::optional<std::string> PasswordBox(std::string_view, std::string_view) override {
     return std::nullopt;
@@ -177,9 +187,12 @@ TEST(DesktopUi, YesOrNoOnReturnAndABoxClosedWithoutAnAnswer) {
     bool default_no;
     bool dismissed;  // what a box closed without an answer counts as
   } cases[] = {
+      // The error limit never goes on by Return or Escape; a key column that the program
+      // proposes is taken by Return.
       {Topic::kDataFileExists, true, false}, {Topic::kSeeStatement, true, false},
-      {Topic::kStopSelecting, true, false},  {Topic::kErrorLimit, false, true},
-      {Topic::kKeyProposal, false, false},   {Topic::kPreview, false, false},
+      {Topic::kStopSelecting, true, false},  {Topic::kErrorLimit, true, false},
+      {Topic::kKeyProposal, false, false},   {Topic::kPreview, true, false},
+      {Topic::kEditAgain, false, false},     {Topic::kDiscardEdits, true, false},
   };
   for (const auto& c : cases) {
     Desktop desktop;
@@ -190,6 +203,32 @@ TEST(DesktopUi, YesOrNoOnReturnAndABoxClosedWithoutAnAnswer) {
     EXPECT_TRUE(desktop.ui.AskYesNo(subject, "Q", "text", Icon::kWarning));
     const std::string shown = c.default_no ? "Q: text [No]" : "Q: text";
     EXPECT_EQ(desktop.toolkit.boxes, (std::vector<std::string>{shown, shown}));
+  }
+}
+
+TEST(DesktopUi, CancelInTheEditorAsksBeforeChangesAreThrownAway) {
+  const Subject statement{.topic = Topic::kEditStatement};
+  {
+    // Unchanged: Cancel leaves at once.
+    Desktop desktop;
+    desktop.toolkit.editor_cancels = {false};
+    EXPECT_EQ(desktop.ui.EditText(statement, "SQL", "SELECT 1", 100), std::nullopt);
+    EXPECT_TRUE(desktop.toolkit.boxes.empty());
+  }
+  {
+    // Changed: Return (No) and Escape keep the editor open; Yes throws the changes away.
+    Desktop desktop;
+    desktop.toolkit.editor_cancels = {true, true, true};
+    desktop.toolkit.answers = {BoxAnswer::kNo, BoxAnswer::kDismissed, BoxAnswer::kYes};
+    EXPECT_EQ(desktop.ui.EditText(statement, "SQL", "SELECT 1", 100), std::nullopt);
+    EXPECT_EQ(desktop.toolkit.boxes,
+              std::vector<std::string>(3, "Discard Changes: Discard your changes? [No]"));
+  }
+  {
+    Desktop desktop;
+    desktop.toolkit.editor_cancels = {true};
+    desktop.toolkit.answers = {BoxAnswer::kNo};
+    EXPECT_EQ(desktop.ui.EditText(statement, "SQL", "SELECT 1", 100), "SELECT 1 edited");
   }
 }
 

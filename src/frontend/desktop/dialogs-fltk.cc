@@ -10,6 +10,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,9 +48,9 @@ bool TypesText() {
 }
 
 // A single-selection list whose lines are shown as they stand ('@' starts no format) and that
-// leaves Return to the dialog's OK button. The arrow keys start at the first line when none is
-// selected, and every change of selection, by mouse or keyboard, reaches the callback. A line
-// too wide for the list shows whole in a tooltip; text typed into the list goes to the field
+// leaves Return to the dialog's OK button. The arrow keys start at the first line in view when
+// none is selected, and every change of selection, by mouse or keyboard, reaches the callback. A
+// line too wide for the list shows whole in a tooltip; text typed into the list goes to the field
 // given by TypeInto.
 class ListBrowser : public Fl_Hold_Browser {
  public:
@@ -78,7 +79,8 @@ class ListBrowser : public Fl_Hold_Browser {
     const int before = value();
     int handled = 1;
     if (before == 0 && size() > 0 && (key == FL_Down || key == FL_Up)) {
-      select(1);
+      // The first line in view: after Page Down, not the top of the list.
+      select(std::clamp(topline(), 1, size()));
     } else {
       handled = Fl_Hold_Browser::handle(event);
     }
@@ -235,6 +237,7 @@ class LimitedEditor : public Fl_Text_Editor {
 struct EditorState {
   bool accepted = false;
   bool finished = false;
+  bool cancelled = false;  // Cancel pressed, for the rules to decide in the dialog's loop
 };
 
 // Overwrites the text of `input` before it is replaced or destroyed: it may be a password.
@@ -342,10 +345,12 @@ Choice RunListDialog(ModalLoop& loop, std::string_view title, const std::vector<
 }
 
 std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view title,
-                                           std::string_view text, std::size_t limit) {
+                                           std::string_view text, std::size_t limit,
+                                           const EditorRules& rules) {
   EditorState state;
   Fl_Text_Buffer buffer;  // outlives the editor, which detaches from it when destroyed
-  buffer.text(FieldToEditorText(text).c_str());
+  const std::string original = FieldToEditorText(text);
+  buffer.text(original.c_str());
   Fl_Window window(Px(DIALOG_WIDTH), Px(DIALOG_HEIGHT));
   window.copy_label(std::string(title).c_str());
   const int margin = Px(DIALOG_MARGIN);
@@ -366,7 +371,9 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
   Fl_Box gap(Px(OK_X) + Px(BUTTON_WIDTH), Px(BUTTON_Y), Px(CANCEL_X) - Px(OK_X) - Px(BUTTON_WIDTH),
              Px(BUTTON_HEIGHT));
   DialogButton cancel(Px(CANCEL_X), Px(BUTTON_Y), Px(BUTTON_WIDTH), Px(BUTTON_HEIGHT), "Cancel");
-  auto on_cancel = [](Fl_Widget*, void* data) { static_cast<EditorState*>(data)->finished = true; };
+  auto on_cancel = [](Fl_Widget*, void* data) {
+    static_cast<EditorState*>(data)->cancelled = true;
+  };
   cancel.callback(on_cancel, &state);
   bar.end();
   bar.resizable(gap);
@@ -376,7 +383,18 @@ std::optional<std::string> RunEditorDialog(ModalLoop& loop, std::string_view tit
   window.resizable(editor);
   window.size_range(Px(DIALOG_WIDTH), Px(DIALOG_HEIGHT) / 2);
   window.set_non_modal();
-  RunModal(loop, window, state.finished, &editor);
+  RunModal(loop, window, state.finished, &editor, [&] {
+    if (!state.cancelled) return;
+    state.cancelled = false;
+    char* now = buffer.text();
+    const bool changed = original != now;
+    std::free(now);
+    if (rules.cancel(changed)) {
+      state.finished = true;
+    } else {
+      editor.take_focus();
+    }
+  });
   if (!state.accepted) return std::nullopt;
   char* edited = buffer.text();
   std::string field = EditorTextToField(edited);
@@ -486,6 +504,7 @@ std::optional<DataSourceChoice> RunDataSourceDialog(ModalLoop& loop,
     if (file) connection = rules.sqlite_file(*file);
     if (connection) {
       field.value(connection->c_str());
+      list.deselect();  // the file is the choice now, not a data source of the list
       ok.take_focus();
     }
   });

@@ -154,7 +154,9 @@ struct EditorState {
   std::string_view title;
   std::string_view text;
   std::size_t limit = 0;
+  const EditorRules* rules = nullptr;
   std::optional<std::string> edited;
+  bool deciding = false;
 };
 
 INT_PTR CALLBACK EditorProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) {
@@ -179,7 +181,12 @@ INT_PTR CALLBACK EditorProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
           return TRUE;
         }
         if (LOWORD(w) == IDCANCEL) {
-          EndDialog(dialog, 1);
+          const bool changed = WindowText(field) != state->text;
+          if (Decide(state->deciding, [&] { return state->rules->cancel(changed); })) {
+            EndDialog(dialog, 1);
+          } else {
+            SetFocus(field);
+          }
           return TRUE;
         }
         return FALSE;
@@ -313,6 +320,8 @@ INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
             }
             if (connection) {
               SetText(field, *connection);
+              // The file is the choice now, not a data source of the list.
+              SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
               // Return now confirms the file.
               SendMessageW(dialog, WM_NEXTDLGCTL,
                            reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)), TRUE);
@@ -350,6 +359,28 @@ INT_PTR CALLBACK SourceProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) 
   });
 }
 
+// Whether `dialog` shows a button `id` (a message box may hold the buttons it does not show).
+bool ShowsButton(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  return button != nullptr && IsWindowVisible(button);
+}
+
+// Escape in a Yes/No message box, which the system's box ignores (it has no Cancel button), ends
+// it without an answer, as Escape does in every other box and dialog. Only a box with a Yes
+// button and no Cancel button is such a box: the dialogs of our own decide Escape themselves.
+LRESULT CALLBACK EscapeEndsYesNoBox(int code, WPARAM w, LPARAM l) {
+  const MSG* msg = reinterpret_cast<const MSG*>(l);
+  if (code == MSGF_DIALOGBOX && msg != nullptr && msg->message == WM_KEYDOWN &&
+      msg->wParam == VK_ESCAPE) {
+    HWND box = GetAncestor(msg->hwnd, GA_ROOT);
+    if (box != nullptr && ShowsButton(box, IDYES) && !ShowsButton(box, IDCANCEL)) {
+      EndDialog(box, IDCANCEL);
+      return 1;
+    }
+  }
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
 }  // namespace
 
 BoxAnswer RunMessageBox(HWND owner, const BoxSpec& box) {
@@ -358,8 +389,14 @@ BoxAnswer RunMessageBox(HWND owner, const BoxSpec& box) {
   while (!shown.empty() && shown.back() == '\n') shown.pop_back();
   UINT style = box.buttons == BoxButtons::kYesNo ? MB_YESNO : MB_OK;
   if (box.buttons == BoxButtons::kYesNo && box.default_no) style |= MB_DEFBUTTON2;
-  switch (MessageBoxW(owner, WideOf(shown).c_str(), WideOf(box.caption).c_str(),
-                      style | IconFlag(box.icon))) {
+  HHOOK escape =
+      box.buttons == BoxButtons::kYesNo
+          ? SetWindowsHookExW(WH_MSGFILTER, EscapeEndsYesNoBox, nullptr, GetCurrentThreadId())
+          : nullptr;
+  const int answer = MessageBoxW(owner, WideOf(shown).c_str(), WideOf(box.caption).c_str(),
+                                 style | IconFlag(box.icon));
+  if (escape != nullptr) UnhookWindowsHookEx(escape);
+  switch (answer) {
     case IDOK:
       return BoxAnswer::kOk;
     case IDYES:
@@ -381,8 +418,9 @@ Choice RunListDialog(HINSTANCE instance, HWND owner, std::string_view title,
 }
 
 std::optional<std::string> RunEditorDialog(HINSTANCE instance, HWND owner, std::string_view title,
-                                           std::string_view text, std::size_t limit) {
-  EditorState state{.title = title, .text = text, .limit = limit};
+                                           std::string_view text, std::size_t limit,
+                                           const EditorRules& rules) {
+  EditorState state{.title = title, .text = text, .limit = limit, .rules = &rules};
   if (!RunDialog(instance, L"EditStmt", owner, EditorProcedure, state)) return std::nullopt;
   return state.edited;
 }

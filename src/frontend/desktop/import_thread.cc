@@ -50,6 +50,7 @@ class ImportThread::Forwarder : public Ui {
     return opened;
   }
   void ShowProgress(int step, long records, bool) override { thread_.Report(step, records); }
+  void ShowQueryPhase(QueryPhase phase) override { thread_.ReportPhase(phase); }
   std::optional<std::string> AskPassword(const Subject& subject, std::string_view caption,
                                          std::string_view text) override {
     std::optional<std::string> password;
@@ -153,7 +154,12 @@ int ImportThread::Join() {
 }
 
 ImportThread::Progress ImportThread::TakeProgress() const {
-  return {step_.load(std::memory_order_acquire), records_.load(std::memory_order_acquire)};
+  return {step_.load(std::memory_order_acquire), records_.load(std::memory_order_acquire),
+          phase_.load(std::memory_order_acquire)};
+}
+
+void ImportThread::ReportPhase(QueryPhase phase) {
+  if (phase_.exchange(phase, std::memory_order_acq_rel) != phase) wake_();
 }
 
 void ImportThread::Report(int step, long records) {

@@ -53,6 +53,7 @@ class ImportThread {
   struct Progress {
     int step = 0;
     long records = 0;
+    QueryPhase phase = QueryPhase::kNone;
   };
   // The progress the import last reported.
   Progress TakeProgress() const;
@@ -70,6 +71,8 @@ class ImportThread {
   void Call(const std::function<void()>& call);
   // On the import's thread, from ShowProgress.
   void Report(int step, long records);
+  // On the import's thread, from ShowQueryPhase.
+  void ReportPhase(QueryPhase phase);
 
   Ui& target_;
   std::function<void()> wake_;
@@ -88,6 +91,7 @@ class ImportThread {
   std::atomic<int> step_{0};
   std::atomic<long> records_{0};
   std::atomic<bool> held_{false};
+  std::atomic<QueryPhase> phase_{QueryPhase::kNone};
 };
 
 }  // namespace brackwen

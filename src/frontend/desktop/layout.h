@@ -47,6 +47,13 @@ constexpr Rgb StepColour(int line, int step) {
   return line == step ? CURRENT_STEP_COLOUR : line < step ? DONE_STEP_COLOUR : COMING_STEP_COLOUR;
 }
 
+// A word on the state of the query, left of the count ("running query 0:05", "cancelling...")
+// in the colour of the steps to come; at most as wide as the room up to the count.
+inline constexpr int STATUS_X = STEP_X;
+inline constexpr int STATUS_Y = COUNT_Y;
+inline constexpr int STATUS_WIDTH = COUNT_X - STATUS_X - 8;
+inline constexpr Rgb STATUS_COLOUR = COMING_STEP_COLOUR;
+
 // The record count is shown from the last of the four steps on.
 inline constexpr int COUNT_FROM_STEP = 3;
 

@@ -96,6 +96,12 @@ void MainWindow::SetProgress(int step, long records) {
   }
 }
 
+void MainWindow::SetStatus(std::string_view text) {
+  if (text == status_) return;
+  status_ = text;
+  damage(FL_DAMAGE_ALL, Px(STATUS_X), Px(STATUS_Y), Px(STATUS_WIDTH), Px(COUNT_BAND));
+}
+
 bool MainWindow::TakeCloseRequest() { return std::exchange(close_requested_, false); }
 
 bool MainWindow::TakeHelpRequest() { return std::exchange(help_requested_, false); }
@@ -124,6 +130,14 @@ void MainWindow::draw() {
     char count[32];
     std::snprintf(count, sizeof count, "%ld records", records_);
     DrawTextLine(count, COUNT_X, COUNT_Y, COUNT_BAND, ColourOf(HEADING_COLOUR));
+  }
+  if (!status_.empty() &&
+      fl_not_clipped(Px(STATUS_X), Px(STATUS_Y), Px(STATUS_WIDTH), Px(COUNT_BAND))) {
+    fl_push_clip(Px(STATUS_X), Px(STATUS_Y), Px(STATUS_WIDTH), Px(COUNT_BAND));
+    fl_color(ColourOf(STATUS_COLOUR));
+    fl_draw(status_.c_str(), Px(STATUS_X), Px(STATUS_Y), Px(STATUS_WIDTH), Px(COUNT_BAND),
+            FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+    fl_pop_clip();
   }
 }
 

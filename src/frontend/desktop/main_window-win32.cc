@@ -179,6 +179,14 @@ void MainWindow::SetProgress(int step, long records) {
   }
 }
 
+void MainWindow::SetStatus(std::string_view text) {
+  if (text == status_) return;
+  status_ = text;
+  RECT band{Scaled(STATUS_X), Scaled(STATUS_Y), Scaled(STATUS_X + STATUS_WIDTH),
+            Scaled(STATUS_Y + COUNT_BAND)};
+  InvalidateRect(window_, &band, TRUE);
+}
+
 bool MainWindow::TakeHelpRequest() { return std::exchange(help_requested_, false); }
 
 bool MainWindow::TakeCloseRequest() { return std::exchange(close_requested_, false); }
@@ -273,6 +281,10 @@ void MainWindow::Paint() {
     std::snprintf(count, sizeof count, "%ld records", records_);
     DrawTextLine(dc, WideOf(count), Scaled(COUNT_X), Scaled(COUNT_Y), band_width,
                  Scaled(COUNT_BAND), HEADING_COLOUR);
+  }
+  if (!status_.empty()) {
+    DrawTextLine(dc, WideOf(status_), Scaled(STATUS_X), Scaled(STATUS_Y), Scaled(STATUS_WIDTH),
+                 Scaled(COUNT_BAND), STATUS_COLOUR);
   }
   if (font_before != nullptr) SelectObject(dc, font_before);
   EndPaint(window_, &paint);

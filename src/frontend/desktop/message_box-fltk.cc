@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/desktop/desktop-fltk.h"
@@ -72,6 +73,26 @@ class IconWidget : public Fl_Widget {
 };
 
 // Text drawn as it stands: no '@' symbols, no '&' underlines, wrapped only where too wide.
+// Ctrl+C copies the box's text (a command to run again, say), as the system's message box does
+// on Windows. Takes no room and draws nothing.
+class CopyKey : public Fl_Widget {
+ public:
+  explicit CopyKey(std::string text) : Fl_Widget(0, 0, 0, 0), text_(std::move(text)) {}
+  void draw() override {}
+  int handle(int event) override {
+    if (event == FL_SHORTCUT && Fl::event_state(FL_CTRL) &&
+        (Fl::event_key() == 'c' || Fl::event_key() == 'C')) {
+      Fl::copy(text_.c_str(), static_cast<int>(text_.size()), 1);  // the clipboard
+      Fl::copy(text_.c_str(), static_cast<int>(text_.size()), 0);  // the selection
+      return 1;
+    }
+    return 0;
+  }
+
+ private:
+  std::string text_;
+};
+
 class TextWidget : public Fl_Widget {
  public:
   TextWidget(int x, int y, int w, int h, std::string text)
@@ -221,6 +242,7 @@ BoxAnswer RunMessageBox(ModalLoop& loop, const BoxSpec& box) {
   window.copy_label(std::string(box.caption).c_str());
   if (icon != Icon::kNone) new IconWidget(Px(BOX_MARGIN), Px(BOX_MARGIN), icon);
   new TextWidget(text_x, Px(BOX_MARGIN) + (content_h - text_h) / 2, text_w, text_h, shown);
+  new CopyKey(shown);
   const int button_y = h - Px(BOX_MARGIN) - Px(BUTTON_HEIGHT);
   const int button_x = (w - buttons_w) / 2;
   DialogButton* first = nullptr;

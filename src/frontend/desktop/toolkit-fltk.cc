@@ -72,6 +72,10 @@ class FltkToolkit : public Toolkit, public ModalLoop {
     if (immediate) Fl::flush();
   }
 
+  void SetStatus(std::string_view text) override {
+    if (main_) main_->SetStatus(text);
+  }
+
   void HideMainWindow() override {
     if (!main_) return;
     main_->hide();
@@ -98,8 +102,8 @@ class FltkToolkit : public Toolkit, public ModalLoop {
   }
 
   std::optional<std::string> EditorDialog(std::string_view title, std::string_view text,
-                                          std::size_t limit) override {
-    return RunEditorDialog(*this, title, text, limit);
+                                          std::size_t limit, const EditorRules& rules) override {
+    return RunEditorDialog(*this, title, text, limit, rules);
   }
 
   std::optional<std::string> PasswordBox(std::string_view caption, std::string_view text) override {

@@ -68,6 +68,10 @@ class Win32Toolkit : public Toolkit {
     if (immediate) UpdateWindow(main_->handle());
   }
 
+  void SetStatus(std::string_view text) override {
+    if (main_) main_->SetStatus(text);
+  }
+
   void HideMainWindow() override {
     if (main_) ShowWindow(main_->handle(), SW_HIDE);
   }
@@ -98,8 +102,8 @@ class Win32Toolkit : public Toolkit {
   }
 
   std::optional<std::string> EditorDialog(std::string_view title, std::string_view text,
-                                          std::size_t limit) override {
-    return RunEditorDialog(instance_, dialog_owner_, title, text, limit);
+                                          std::size_t limit, const EditorRules& rules) override {
+    return RunEditorDialog(instance_, dialog_owner_, title, text, limit, rules);
   }
 
   std::optional<std::string> PasswordBox(std::string_view caption, std::string_view text) override {

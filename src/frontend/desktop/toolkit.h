@@ -64,6 +64,12 @@ struct ListRules {
   std::function<bool()> cancel;
 };
 
+struct EditorRules {
+  // Cancel, Escape or the close box; `changed` says whether the text differs from the one that
+  // the dialog was given.
+  std::function<bool(bool changed)> cancel;
+};
+
 struct DataSourceRules {
   // OK: the choice as the dialog's fields give it.
   std::function<bool(const DataSourceChoice& choice)> accept;
@@ -83,6 +89,9 @@ class Toolkit {
   // What the main window shows: the step (0 to 4) and the records written. Marks for repainting
   // what changed; `immediate` paints it now.
   virtual void SetProgress(int step, long records, bool immediate) = 0;
+  // The word on the state of the query beside the count (layout.h: STATUS_X); empty for none.
+  // Marks it for repainting when it changed.
+  virtual void SetStatus(std::string_view text) = 0;
   // The main window goes from the screen for good.
   virtual void HideMainWindow() = 0;
 
@@ -105,9 +114,9 @@ class Toolkit {
   virtual Choice ListDialog(std::string_view title, const std::vector<std::string>& lines,
                             const ListRules& rules) = 0;
   // The statement editor: `text` laid out with "\r\n", at most `limit` characters of that
-  // layout. Nothing on Cancel.
+  // layout. Nothing on Cancel; EditorRules decide whether Cancel ends it.
   virtual std::optional<std::string> EditorDialog(std::string_view title, std::string_view text,
-                                                  std::size_t limit) = 0;
+                                                  std::size_t limit, const EditorRules& rules) = 0;
   // A box with a password field whose text is not shown. Nothing on Cancel or an empty field.
   virtual std::optional<std::string> PasswordBox(std::string_view caption,
                                                  std::string_view text) = 0;

@@ -34,18 +34,6 @@ std::string_view Trimmed(std::string_view line) {
   return line;
 }
 
-std::string ElapsedText(double seconds) {
-  long total = seconds > 0 ? static_cast<long>(seconds) : 0;
-  char buffer[32];
-  if (total >= 3600) {
-    std::snprintf(buffer, sizeof buffer, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60,
-                  total % 60);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%ld:%02ld", total / 60, total % 60);
-  }
-  return buffer;
-}
-
 std::string CountText(long records, double seconds) {
   std::string text = std::to_string(records) + " records";
   if (records > 0 && seconds >= 0.001) {
@@ -75,7 +63,13 @@ std::vector<std::string> WindowLines(const WindowView& view, bool color, int col
   if (view.step >= STEP_COUNT - 1) {
     room = width;
     AppendCut(lines[5], "      ", nullptr, room);
-    AppendCut(lines[5], CountText(view.records, view.seconds), sgr(SGR_RED), room);
+    std::string count = view.phase == QueryPhase::kSent
+                            ? QueryStatusText(view.phase, view.query_seconds, false)
+                            : CountText(view.records, view.seconds);
+    if (view.cancelling && view.phase != QueryPhase::kNone) {
+      count += "   " + QueryStatusText(view.phase, 0, true);
+    }
+    AppendCut(lines[5], count, sgr(SGR_RED), room);
   }
 
   room = width;
@@ -86,7 +80,8 @@ std::vector<std::string> WindowLines(const WindowView& view, bool color, int col
 YesNoReply ParseYesNo(std::string_view line) {
   std::string reply = Folded(Trimmed(line));
   if (reply == "y" || reply == "yes") return YesNoReply::kYes;
-  if (reply.empty() || reply == "n" || reply == "no") return YesNoReply::kNo;
+  if (reply.empty()) return YesNoReply::kDefault;
+  if (reply == "n" || reply == "no") return YesNoReply::kNo;
   if (reply == "?") return YesNoReply::kHelp;
   return YesNoReply::kUnclear;
 }

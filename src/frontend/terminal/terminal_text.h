@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/list_search.h"
+#include "ui/query_status.h"
 
 namespace brackwen {
 
@@ -19,27 +20,29 @@ inline constexpr int WINDOW_ROWS = 7;
 struct WindowView {
   int step = 0;        // CurrentStep: 0 to 3 while the import runs, 4 when all rows are written
   long records = 0;    // records written, shown from step 3 on
-  double seconds = 0;  // time spent in step 3 so far
+  double seconds = 0;  // time since the first row
+  QueryPhase phase = QueryPhase::kNone;
+  double query_seconds = 0;  // time since the statement was sent, while no row has come
+  bool cancelling = false;   // the user asked to stop, and the run has not acted on it yet
 };
 
 // The WINDOW_ROWS lines of the window, each cut to `columns` - 1 visible characters, with
 // colour sequences when `color` is set. Steps done carry a done mark, the current step a
-// marker and blue, steps to come are grey; the count line is empty before step 3.
+// marker and blue, steps to come are grey; the count line is empty before step 3, and says
+// "running query" with its time while the statement has given no row.
 std::vector<std::string> WindowLines(const WindowView& view, bool color, int columns);
 
 // "%d records", then the rate and the time elapsed: "12000 records   8000 records/s   0:01".
 // The rate is left out while nothing has been written or no time has passed.
 std::string CountText(long records, double seconds);
 
-// "M:SS", or "H:MM:SS" from an hour on.
-std::string ElapsedText(double seconds);
-
 // `line` as the user meant it: without the blanks around it, nor a carriage return at its end.
 std::string_view Trimmed(std::string_view line);
 
-enum class YesNoReply { kYes, kNo, kHelp, kUnclear };
+enum class YesNoReply { kYes, kNo, kDefault, kHelp, kUnclear };
 
-// Only "y" or "yes" (any case) consents; an empty line or "n"/"no" refuses; "?" asks for help.
+// "y" or "yes" (any case) consents, "n" or "no" refuses, an empty line takes the question's
+// default (KeysOf), "?" asks for help.
 YesNoReply ParseYesNo(std::string_view line);
 
 // What the user typed at a list of numbered lines.

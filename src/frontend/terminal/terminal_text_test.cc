@@ -28,6 +28,26 @@ TEST(TerminalText, WindowWithoutColourMarksTheSteps) {
   EXPECT_EQ(done[5], "      2500 records   1250 records/s   0:02");
 }
 
+TEST(TerminalText, CountLineWhileTheQueryRuns) {
+  const struct {
+    WindowView view;
+    const char* line;
+  } cases[] = {
+      {{.step = 3, .phase = QueryPhase::kSent, .query_seconds = 65}, "      running query 1:05"},
+      {{.step = 3, .phase = QueryPhase::kSent, .query_seconds = 3, .cancelling = true},
+       "      running query 0:03   cancelling\u2026"},
+      {{.step = 3, .records = 1000, .seconds = 2, .phase = QueryPhase::kReading},
+       "      1000 records   500 records/s   0:02"},
+      {{.step = 3,
+        .records = 1000,
+        .seconds = 2,
+        .phase = QueryPhase::kReading,
+        .cancelling = true},
+       "      1000 records   500 records/s   0:02   cancelling\u2026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowLines(c.view, false, 100)[5], c.line) << c.line;
+}
+
 TEST(TerminalText, WindowColoursCurrentBlueAndComingGrey) {
   std::vector<std::string> lines = WindowLines({.step = 1}, true, 80);
   EXPECT_EQ(lines[1], "  [x] Step 1: Locate names file");  // done: the normal colour
@@ -69,7 +89,7 @@ TEST(TerminalText, OnlyAnExplicitYesConsents) {
     YesNoReply reply;
   } cases[] = {
       {"y", YesNoReply::kYes},       {"YES", YesNoReply::kYes},     {" Yes \r", YesNoReply::kYes},
-      {"", YesNoReply::kNo},         {"n", YesNoReply::kNo},        {"No", YesNoReply::kNo},
+      {"", YesNoReply::kDefault},    {"n", YesNoReply::kNo},        {"No", YesNoReply::kNo},
       {"?", YesNoReply::kHelp},      {"yep", YesNoReply::kUnclear}, {"1", YesNoReply::kUnclear},
       {"y n", YesNoReply::kUnclear},
   };

@@ -13,11 +13,18 @@
 #include "platform/process.h"
 #include "ui/edit_field.h"
 #include "ui/steps.h"
+#include "ui/yes_no.h"
 
 namespace brackwen {
 namespace {
 
 constexpr const char* SGR_RESET = "\033[0m";
+// How often the window's time moves while a query gives no row, and how soon an interrupt shows.
+constexpr std::chrono::milliseconds TICK{200};
+// How often a terminal without screen control gets a line with the count.
+constexpr std::chrono::seconds COUNT_LINE_EVERY{2};
+// How long the rest of a key's sequence may take to follow its Escape byte.
+constexpr int ESCAPE_WAIT_MS = 40;
 
 bool IsRegularFile(const std::string& path) {
   int error = 0;
@@ -58,19 +65,24 @@ TerminalUi::TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings)
     : PlainUi(out),
       in_(in),
       in_is_terminal_(IsTerminal(in)),
+      out_is_terminal_(IsTerminal(out)),
       settings_(std::move(settings)),
       start_directory_(CurrentDirectory()) {
   if (in_is_terminal_) MakeUnbuffered(in_);
 }
 
 TerminalUi::~TerminalUi() {
+  StopTicker();
   if (screen_ready_) {
     // Whole-screen scrolling again; the cursor stays below the last message.
     Write("\0337\033[r\0338");
   }
 }
 
-void TerminalUi::Write(std::string_view text) { WriteText(out_, text); }
+void TerminalUi::Write(std::string_view text) {
+  std::lock_guard lock(screen_mutex_);
+  WriteText(out_, text);
+}
 
 std::string TerminalUi::RegionSequence() const {
   return "\033[" + std::to_string(WINDOW_ROWS + 1) + ";" + std::to_string(size_.rows) + "r";
@@ -98,6 +110,7 @@ void TerminalUi::SetUpScreen() {
 
 void TerminalUi::DrawWindow() {
   if (!screen_ready_) return;
+  std::lock_guard lock(screen_mutex_);
   std::string out = "\0337";
   std::optional<TerminalSize> size = GetTerminalSize(out_);
   if (size && (size->rows != size_.rows || size->columns != size_.columns) &&
@@ -106,7 +119,7 @@ void TerminalUi::DrawWindow() {
     // Setting the region moves the cursor home; the saved cursor is put back after drawing.
     out += RegionSequence();
   }
-  if (extraction_start_ && !finished_) {
+  if (extraction_start_ && view_.phase == QueryPhase::kReading) {
     view_.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - *extraction_start_)
             .count();
@@ -117,6 +130,11 @@ void TerminalUi::DrawWindow() {
   }
   out += "\0338";
   Write(out);
+}
+
+bool TerminalUi::SizeChanged() const {
+  std::optional<TerminalSize> size = GetTerminalSize(out_);
+  return size && (size->rows != size_.rows || size->columns != size_.columns);
 }
 
 void TerminalUi::BeforeChild() {
@@ -135,17 +153,79 @@ void TerminalUi::ShowProgress(int step, long records, bool immediate) {
   SetUpScreen();
   if (!screen_ready_) {
     PlainUi::ShowProgress(step, records, immediate);
+    // A terminal that takes no screen control (TERM=dumb) gets the count as a line now and
+    // then; a log gets only the steps and the final count.
+    const auto now = std::chrono::steady_clock::now();
+    if (out_is_terminal_ && step == STEP_COUNT - 1 && records > 0 &&
+        now - last_count_line_ >= COUNT_LINE_EVERY) {
+      last_count_line_ = now;
+      Write(std::to_string(records) + " records\n");
+    }
     return;
   }
-  auto now = std::chrono::steady_clock::now();
-  if (step >= STEP_COUNT - 1 && !extraction_start_) extraction_start_ = now;
-  if (step >= STEP_COUNT && !finished_ && extraction_start_) {
-    view_.seconds = std::chrono::duration<double>(now - *extraction_start_).count();
-    finished_ = true;
-  }
+  std::lock_guard lock(screen_mutex_);
+  if (step >= STEP_COUNT) finished_ = true;
   view_.step = step;
   view_.records = records;
   DrawWindow();
+}
+
+void TerminalUi::ShowQueryPhase(QueryPhase phase) {
+  if (phase != QueryPhase::kSent) StopTicker();
+  if (!screen_ready_) {
+    if (phase == QueryPhase::kSent && out_is_terminal_) Write("running query\n");
+    if (phase == QueryPhase::kReading) last_count_line_ = std::chrono::steady_clock::now();
+    return;
+  }
+  std::lock_guard lock(screen_mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  switch (phase) {
+    case QueryPhase::kSent:
+      query_start_ = now;
+      extraction_start_.reset();
+      view_.seconds = 0;
+      view_.query_seconds = 0;
+      break;
+    case QueryPhase::kReading:
+      extraction_start_ = now;
+      break;
+    case QueryPhase::kNone:
+      // The time of the rows stops here: a question after them does not count.
+      if (extraction_start_ && view_.phase == QueryPhase::kReading) {
+        view_.seconds = std::chrono::duration<double>(now - *extraction_start_).count();
+      }
+      break;
+  }
+  view_.phase = phase;
+  view_.cancelling = false;
+  DrawWindow();
+  if (phase == QueryPhase::kSent) StartTicker();
+}
+
+void TerminalUi::StartTicker() {
+  if (!screen_ready_ || ticker_.joinable()) return;
+  ticking_ = true;
+  ticker_ = std::thread([this] {
+    // Interrupts stay with the thread of the run, whose wait they end.
+    KeepInterruptsFromThisThread();
+    std::unique_lock lock(screen_mutex_);
+    while (ticking_) {
+      view_.query_seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - query_start_).count();
+      view_.cancelling = InterruptRequested();
+      DrawWindow();
+      tick_.wait_for(lock, TICK, [this] { return !ticking_; });
+    }
+  });
+}
+
+void TerminalUi::StopTicker() {
+  {
+    std::lock_guard lock(screen_mutex_);
+    ticking_ = false;
+  }
+  tick_.notify_all();
+  if (ticker_.joinable()) ticker_.join();
 }
 
 void TerminalUi::Close() {
@@ -180,10 +260,17 @@ void TerminalUi::Tell(const Subject&, std::string_view caption, std::string_view
   ShowBox(caption, text, icon);
 }
 
-std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt) {
+std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt, bool* escaped) {
+  if (escaped) *escaped = false;
   CheckInterrupt(*this);
   if (input_ended_) return std::nullopt;
+  // A terminal resized since the last prompt gets its window back, with the scrolling region of
+  // its new height, before the prompt.
+  if (screen_ready_ && SizeChanged()) DrawWindow();
   Write(prompt);
+  // Key by key where the prompt is on the terminal that is typed at: Escape answers at once,
+  // and the keys that send sequences (arrows, Home) do not end up in the answer.
+  KeyByKey keys(in_is_terminal_ && out_is_terminal_ ? in_ : nullptr);
   std::string line;
   int c;
   for (;;) {
@@ -204,14 +291,76 @@ std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt) {
       continue;
     }
     if (c == EOF || c == '\n') break;
-    line += static_cast<char>(c);
+    if (!keys.active()) {
+      line += static_cast<char>(c);
+      continue;
+    }
+    switch (TakeKey(c, line)) {
+      case KeyEffect::kNone:
+        continue;
+      case KeyEffect::kEnter:
+        break;
+      case KeyEffect::kEnd:
+        c = EOF;
+        break;
+      case KeyEffect::kEscape:
+        if (escaped == nullptr) continue;
+        *escaped = true;
+        Write("\n");
+        return std::string();
+    }
+    break;
   }
   if (c == EOF) {
     input_ended_ = true;
     Write("\n");
     if (line.empty()) return std::nullopt;
+    return line;
   }
+  if (keys.active()) Write("\n");
   return line;
+}
+
+TerminalUi::KeyEffect TerminalUi::TakeKey(int c, std::string& line) {
+  auto erase_one = [&] {
+    if (line.empty()) return;
+    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) {
+      line.pop_back();
+    }
+    if (!line.empty()) line.pop_back();
+    Write("\b \b");
+  };
+  switch (c) {
+    case '\r':
+      return KeyEffect::kEnter;
+    case 0x04:  // Ctrl-D: the end of the input on an empty line
+      return line.empty() ? KeyEffect::kEnd : KeyEffect::kNone;
+    case 0x7f:
+    case 0x08:
+      erase_one();
+      return KeyEffect::kNone;
+    case 0x15:  // Ctrl-U
+      while (!line.empty()) erase_one();
+      return KeyEffect::kNone;
+    case 0x1b: {
+      // A key's sequence follows its Escape at once; Escape alone is the key itself.
+      if (!InputWithin(in_, ESCAPE_WAIT_MS)) return KeyEffect::kEscape;
+      const int next = std::fgetc(in_);
+      if (next == '[') {
+        int b;
+        do b = std::fgetc(in_);
+        while (b != EOF && (b < 0x40 || b > 0x7e));
+      } else if (next == 'O') {
+        std::fgetc(in_);
+      }
+      return KeyEffect::kNone;
+    }
+    default:
+      if (c < 0x20) return KeyEffect::kNone;
+      line += static_cast<char>(c);
+      Write(std::string(1, static_cast<char>(c)));
+      return KeyEffect::kNone;
+  }
 }
 
 void TerminalUi::ShowHelp() { RunHelpCommand(*this, settings_.help_path); }
@@ -219,14 +368,20 @@ void TerminalUi::ShowHelp() { RunHelpCommand(*this, settings_.help_path); }
 bool TerminalUi::AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                           Icon icon) {
   ShowBox(caption, text, icon);
+  const YesNoKeys keys = KeysOf(subject.topic);
+  const std::string prompt = std::string(YesNoHint(subject.topic)) + ", ? for help] ";
   for (;;) {
-    std::optional<std::string> line = ReadLine("[y/N, ? for help] ");
-    if (!line) return subject.topic == Topic::kStopSelecting;
+    bool escaped = false;
+    std::optional<std::string> line = ReadLine(prompt, &escaped);
+    if (!line) return keys.gives_up;
+    if (escaped) return keys.escape;
     switch (ParseYesNo(*line)) {
       case YesNoReply::kYes:
         return true;
       case YesNoReply::kNo:
         return false;
+      case YesNoReply::kDefault:
+        return keys.enter;
       case YesNoReply::kHelp:
         ShowHelp();
         ShowBox(caption, text, icon);
@@ -263,6 +418,7 @@ void TerminalUi::ShowLines(const std::vector<std::string>& lines,
 Choice TerminalUi::ChooseItem(const Subject&, std::string_view title,
                               const std::vector<std::string>& lines) {
   SetUpScreen();
+  if (screen_ready_ && SizeChanged()) DrawWindow();  // the page for the terminal's height now
   std::vector<std::size_t> every(lines.size());
   for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
   auto show_list = [&] {
@@ -282,15 +438,19 @@ Choice TerminalUi::ChooseItem(const Subject&, std::string_view title,
                                            : "Number (1-" + std::to_string(lines.size()) +
                                                  "), part of a name, q to cancel, ? for help: ";
   for (;;) {
-    std::optional<std::string> line = ReadLine(prompt);
-    if (!line) return {Choice::kCancelled, 0};
+    bool escaped = false;
+    std::optional<std::string> line = ReadLine(prompt, &escaped);
+    if (!line || escaped) return {Choice::kCancelled, 0};
     ListReply reply = ParseListReply(*line);
     switch (reply.kind) {
       case ListReply::kNumber:
         if (reply.number >= 1 && reply.number <= lines.size()) {
           return {Choice::kChosen, reply.number - 1};
         }
-        return {Choice::kNoSelection, 0};
+        if (lines.empty()) return {Choice::kNoSelection, 0};
+        Write("There is no line " + std::to_string(reply.number) + ": choose a number from 1 to " +
+              std::to_string(lines.size()) + ".\n");
+        break;
       case ListReply::kEmpty:
         return {Choice::kNoSelection, 0};
       case ListReply::kCancel:
@@ -400,8 +560,9 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
       std::string(subject.topic == Topic::kNamesFile ? "Names file" : "File") +
       " (number or path, q to cancel, ? for help): ";
   for (;;) {
-    std::optional<std::string> line = ReadLine(prompt);
-    if (!line) return std::nullopt;
+    bool escaped = false;
+    std::optional<std::string> line = ReadLine(prompt, &escaped);
+    if (!line || escaped) return std::nullopt;
     std::string_view typed = Trimmed(*line);
     if (typed.empty()) continue;
     if (typed == "q" || typed == "Q") return std::nullopt;
@@ -447,8 +608,9 @@ std::optional<DataSourceChoice> TerminalUi::ChooseDataSource(
   };
   show_sources();
   for (;;) {
-    std::optional<std::string> line = ReadLine("Data source (q to cancel, ? for help): ");
-    if (!line) return std::nullopt;
+    bool escaped = false;
+    std::optional<std::string> line = ReadLine("Data source (q to cancel, ? for help): ", &escaped);
+    if (!line || escaped) return std::nullopt;
     std::string_view typed = Trimmed(*line);
     if (typed.empty()) continue;
     if (typed == "q" || typed == "Q") return std::nullopt;

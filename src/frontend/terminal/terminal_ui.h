@@ -11,10 +11,13 @@
 #define BRACKWEN_FRONTEND_TERMINAL_TERMINAL_UI_H_
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend/terminal/terminal_text.h"
@@ -46,17 +49,18 @@ class TerminalUi : public PlainUi {
   // Gives the terminal back whole, with the window left on screen above the last message.
   ~TerminalUi() override;
 
-  // The caption and the text, then "[y/N]": only y or yes consents. At the end of the input
-  // the answer is the one that gives up: Yes to "stop now?", No to everything else.
+  // The caption and the text, then "[y/N" or "[Y/n" as KeysOf gives the question's default,
+  // which Enter alone takes; Escape and the end of the input answer as KeysOf says too.
   bool AskYesNo(const Subject& subject, std::string_view caption, std::string_view text,
                 Icon icon) override;
   void Tell(const Subject& subject, std::string_view caption, std::string_view text,
             Icon icon) override;
   // The title and the numbered lines (a long list shows its first page). A number chooses
-  // (one outside the list is no selection), Enter alone is no selection, q or the end of the
-  // input cancels, "*" lists everything, the text of a whole line chooses that line, and any
-  // other text lists the lines that hold it. Asked again with the same list after no
-  // selection, it prompts again without listing.
+  // (one outside the list is told the range, and asked again), Enter alone is no selection, q,
+  // Escape or the end of the input cancels, "*" lists everything, the text of a whole line chooses
+  // that line, and any other text lists the lines that hold it (LinesContaining: in the names,
+  // not the tables). Asked again with the same list after no selection, it prompts again
+  // without listing.
   Choice ChooseItem(const Subject& subject, std::string_view title,
                     const std::vector<std::string>& lines) override;
   // The text in the editor, in a temporary file with plain line feeds. The editor ending with
@@ -78,6 +82,10 @@ class TerminalUi : public PlainUi {
   // path and pipes the document's text through the pager. False when the file is missing.
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
+  // While the statement has given no row, the window's count line says "running query" with
+  // the time since it was sent, redrawn every TICK by a thread of its own, and "cancelling…"
+  // as soon as an interrupt comes; the count's rate and time run from the first row.
+  void ShowQueryPhase(QueryPhase phase) override;
   // The known data sources by number, then a number, a connection string (a text with "=") or
   // the path of an SQLite database file, which becomes absolute. A relative path is looked for
   // in the current directory (the names file's), then in the directory the program started in.
@@ -87,8 +95,14 @@ class TerminalUi : public PlainUi {
 
  private:
   // The next line of input, after `prompt`; nothing at the end of the input, now and after.
-  // An interrupt, also one that breaks off the wait, ends the run (CheckInterrupt).
-  std::optional<std::string> ReadLine(std::string_view prompt);
+  // An interrupt, also one that breaks off the wait, ends the run (CheckInterrupt). At a
+  // terminal the keys are taken one by one: Escape alone ends the line empty with `escaped`
+  // set (where it is given; elsewhere it is ignored), Backspace and Ctrl-U erase, Ctrl-D on an
+  // empty line ends the input, and the sequences of other keys are dropped.
+  std::optional<std::string> ReadLine(std::string_view prompt, bool* escaped = nullptr);
+  enum class KeyEffect { kNone, kEnter, kEnd, kEscape };
+  // Takes the key `c` into `line`, echoing it.
+  KeyEffect TakeKey(int c, std::string& line);
   void Write(std::string_view text);
   void ShowBox(std::string_view caption, std::string_view text, Icon icon);
   void ShowTitle(std::string_view title);
@@ -100,6 +114,10 @@ class TerminalUi : public PlainUi {
   // The window and the scrolling part below it, set up at the first thing shown.
   void SetUpScreen();
   void DrawWindow();
+  // Whether the terminal's size differs from the one the window was last drawn for.
+  bool SizeChanged() const;
+  void StartTicker();
+  void StopTicker();
   std::string RegionSequence() const;
   // Around a child process that takes the whole terminal (editor, pager).
   void BeforeChild();
@@ -107,12 +125,20 @@ class TerminalUi : public PlainUi {
 
   std::FILE* in_;
   bool in_is_terminal_ = false;  // then unbuffered, so that a wait for input sees all of it
+  bool out_is_terminal_ = false;
   TerminalSettings settings_;
   bool screen_ready_ = false;
   bool input_ended_ = false;
   TerminalSize size_;
   WindowView view_;
-  std::optional<std::chrono::steady_clock::time_point> extraction_start_;
+  std::optional<std::chrono::steady_clock::time_point> extraction_start_;  // the first row
+  std::chrono::steady_clock::time_point query_start_;                      // the statement sent
+  std::chrono::steady_clock::time_point last_count_line_;                  // without screen control
+  // Whatever writes to the terminal or changes view_ holds it: the ticker draws too.
+  std::recursive_mutex screen_mutex_;
+  std::condition_variable_any tick_;
+  bool ticking_ = false;
+  std::thread ticker_;
   bool finished_ = false;
   std::unique_ptr<ScrollRegionGuard> guard_;
   std::string last_title_;

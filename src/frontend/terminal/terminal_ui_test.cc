@@ -73,29 +73,31 @@ const std::vector<std::string> COLUMN_LINES = {"id [orders]", "price [orders]", 
                                                "weight [items]"};
 
 TEST_F(TerminalUiTest, ChooseItemByNumberTextAndWholeLine) {
-  TerminalUi& ui = Ui("items\n3\nweight [items]\n");
+  TerminalUi& ui = Ui("PRICE\n3\nweight [items]\n");
   Choice first = ui.ChooseItem({}, "price = ?", COLUMN_LINES);
   EXPECT_EQ(first.kind, Choice::kChosen);
   EXPECT_EQ(first.index, 2u);
   Choice second = ui.ChooseItem({}, "price = ?", COLUMN_LINES);
   EXPECT_EQ(second.kind, Choice::kChosen);
   EXPECT_EQ(second.index, 3u);
-  // The list is shown once, then the lines that hold "items", by their own numbers.
+  // The list is shown once, then the lines whose names hold "price", by their own numbers.
   EXPECT_EQ(Screen(),
             "price = ?\n"
             "  1  id [orders]\n  2  price [orders]\n  3  price [items]\n  4  weight [items]\n"
             "Number (1-4), part of a name, q to cancel, ? for help: "
-            "  3  price [items]\n  4  weight [items]\n"
+            "  2  price [orders]\n  3  price [items]\n"
             "Number (1-4), part of a name, q to cancel, ? for help: "
             "Number (1-4), part of a name, q to cancel, ? for help: ");
 }
 
 TEST_F(TerminalUiTest, ChooseItemWithoutAChoice) {
   TerminalUi& ui = Ui("\n9\n0\nq\nnothing\n");
-  for (Choice::Kind kind : {Choice::kNoSelection, Choice::kNoSelection, Choice::kNoSelection,
-                            Choice::kCancelled, Choice::kCancelled}) {
+  // A number outside the list is told the range and asked again, not taken as no selection.
+  for (Choice::Kind kind : {Choice::kNoSelection, Choice::kCancelled, Choice::kCancelled}) {
     EXPECT_EQ(ui.ChooseItem({}, "price = ?", COLUMN_LINES).kind, kind);
   }
+  EXPECT_NE(Screen().find("There is no line 9: choose a number from 1 to 4.\n"), std::string::npos);
+  EXPECT_NE(Screen().find("There is no line 0: choose a number from 1 to 4.\n"), std::string::npos);
   EXPECT_NE(Screen().find("No line holds \"nothing\".\n"), std::string::npos);
   EXPECT_EQ(Count(Screen(), "price = ?\n"), 1) << "asked again, the list is not repeated";
 }
@@ -140,8 +142,8 @@ TEST_F(TerminalUiTest, PasswordIsTheWholeLineAndEnterAloneGivesUp) {
   EXPECT_EQ(Screen().find("pass word"), std::string::npos);
 }
 
-TEST_F(TerminalUiTest, YesNoTakesOnlyAnExplicitYes) {
-  TerminalUi& ui = Ui("sure\nyes\n\nY\n");
+TEST_F(TerminalUiTest, YesNoEnterAloneTakesTheQuestionsDefault) {
+  TerminalUi& ui = Ui("sure\nyes\n\nY\n\n");
   EXPECT_TRUE(ui.AskYesNo({}, "Warning", "Data file already exists\nContinue?", Icon::kWarning));
   EXPECT_FALSE(ui.AskYesNo({}, "Warning", "Data file already exists\nContinue?", Icon::kWarning));
   EXPECT_TRUE(ui.AskYesNo({}, "SQL Statement", "Would you like to see or\nedit the SQL statement?",
@@ -151,6 +153,10 @@ TEST_F(TerminalUiTest, YesNoTakesOnlyAnExplicitYes) {
             "Please answer y (yes) or n (no).\n[y/N, ? for help] "
             "Warning\nData file already exists\nContinue?\n[y/N, ? for help] "
             "SQL Statement\nWould you like to see or\nedit the SQL statement?\n[y/N, ? for help] ");
+  // A key column that the program proposes is its suggestion: Enter takes it.
+  EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kKeyProposal}, "User Input Needed",
+                          "Can id be used as\nthe key column for items?", Icon::kNone));
+  EXPECT_TRUE(Screen().ends_with("the key column for items?\n[Y/n, ? for help] "));
 }
 
 TEST_F(TerminalUiTest, HelpAtAPromptThenThePromptAgain) {

@@ -300,7 +300,8 @@ std::optional<std::string> AnsweringUi::EditText(const Subject& subject, std::st
   ShowPendingPrompt();
   if (batch_) Unanswered(std::string(title) + ": an edited text is needed.", "--sql FILE", subject);
   std::optional<std::string> edited = front_.EditText(subject, title, text, limit);
-  if (subject.topic == Topic::kEditStatement && edited) given_.sql_text = edited;
+  // A statement opened only to be looked at is still the one the answers build.
+  if (subject.topic == Topic::kEditStatement && edited && *edited != text) given_.sql_text = edited;
   return edited;
 }
 
@@ -344,6 +345,8 @@ void AnsweringUi::ShowProgress(int step, long records, bool immediate) {
   ShowPendingPrompt();
   front_.ShowProgress(step, records, immediate);
 }
+
+void AnsweringUi::ShowQueryPhase(QueryPhase phase) { front_.ShowQueryPhase(phase); }
 
 std::optional<DataSourceChoice> AnsweringUi::ChooseDataSource(
     const std::vector<DataSourceEntry>& known) {

@@ -45,6 +45,7 @@ class AnsweringUi : public Ui {
                                          std::string_view text) override;
   bool OpenDocument(const std::string& path) override;
   void ShowProgress(int step, long records, bool immediate) override;
+  void ShowQueryPhase(QueryPhase phase) override;
   std::optional<DataSourceChoice> ChooseDataSource(
       const std::vector<DataSourceEntry>& known) override;
   // Ends the run when an unattended run lacked answers (status 1), or when a --join was never
