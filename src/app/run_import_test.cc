@@ -150,7 +150,8 @@ TEST_P(InteractiveImport, PreviewInTheBoxThenStop) {
                               [](const ScriptedUi::Event& e) { return e.caption == "Preview"; });
   ASSERT_NE(preview, told.end());
   EXPECT_EQ(preview->text,
-            "2 records/cases read, the first 2:\n1.5,a.\n2.5,b.\nNo data file was written.");
+            "2 records/cases read, the first 2:\n1.5,a.\n2.5,b.\nNo data file was written.\n\n"
+            "Classes of `class':\nPreview, 2 records:\n  a  1   50.0%\n  b  1   50.0%");
   EXPECT_FALSE(std::filesystem::exists(WorkDirectory() / "items.data"));
 }
 

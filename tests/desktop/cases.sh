@@ -544,6 +544,7 @@ case_answer_keys() {
     for ((n = 0; n < 10; n++)); do keys 'Error' Return --closes; done
     keys 'Error Limit' $key --closes
     keys 'Import Stopped' Return --closes
+    keys 'Run It Again' Return --closes
     wait_exit
     expect_equal "$status" 1 "exit status after $key at the error limit"
     [ ! -e "$work/data/bad.data" ] || fail "a data file after $key at the error limit"
@@ -573,7 +574,8 @@ case_statement_edits() {
     xdotool key --delay 60 Tab Return
     gone "$editor"
     keys 'Preview' Return --closes
-    keys 'ODBC Error.*' Return --closes
+    # The SQLite driver prepares the bogus statement as one of no columns: refused before it runs.
+    keys 'SQL Statement' Return --closes
     if [ $run = refused ]; then
       keys 'SQL Statement' Escape --closes # "Edit it again?": No
       keys 'Run It Again' Return --closes

@@ -381,9 +381,12 @@ class LiveQuery(Fixture):
         child.expect_exact("      running query 0:02\x1b[K", timeout=3)
         child.sendintr()
         started = time.time()
-        child.expect_exact("   cancelling\u2026".encode(), timeout=2)
+        # The statement is cancelled at once, so the run may end before the header redraws.
+        seen = child.expect_exact(["   cancelling\u2026".encode(), b"Import interrupted"],
+                                  timeout=2)
         self.assertLess(time.time() - started, 1.0)
-        child.expect_exact("Import interrupted", timeout=60)
+        if seen == 0:
+            child.expect_exact("Import interrupted", timeout=60)
         self.assertEqual(self.finish(child), 1)
         self.assertFalse(os.path.exists(self.data_file))
 
