@@ -281,6 +281,8 @@ class Prompts(Fixture):
         child.expect_exact("Number (1-2)")
         child.sendline("1")
         child.expect_exact("Can class be used as")
+        # Ctrl-D once the prompt reads key by key: typed before, the line discipline keeps it.
+        child.expect_exact("? for help] ")
         child.sendeof()
         child.expect_exact("Key for measures?")
         self.assertEqual(self.finish(child), 1)
