@@ -288,7 +288,7 @@ case_slow_query() {
   sqlite3 "$work/data/empty.db" "CREATE TABLE unused (x)"
   sqlite_odbc "$work/data/empty.db"
   # One row, after some seconds of counting.
-  printf '%s\n' 'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000000)' \
+  printf '%s\n' 'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000000)' \
     "SELECT count(*), 'a' FROM n" >"$work/data/slow.sql"
   printf 'class.\nn: continuous.\nclass: a, b.\n' >"$work/data/slow.names"
   printf 'old\n' >"$work/data/slow.data"

@@ -387,7 +387,9 @@ case_installer() {
   gui_pid=$!
   keys 'Select Data Source' Down Return --closes
   keys 'SQL Statement' n --closes
+  keys 'Preview' n --closes
   keys 'Finished!' Return --closes
+  keys 'Repeat This Import' Return --closes
   wait_exit
   expect_equal "$status" 0 "exit status of the import started by the association"
   cmp "$work/linux/café shop.data" "$dir/café shop.data" || fail "the data files differ"
