@@ -44,9 +44,12 @@ std::string Share(long part, long whole) {
 
 std::string Records(long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
 
+// `text` padded with blanks to `width` columns on screen (accented and wide characters count
+// as the columns they take).
 std::string Padded(std::string text, std::size_t width, bool right) {
-  if (text.size() >= width) return text;
-  const std::string pad(width - text.size(), ' ');
+  const std::size_t shown = DisplayWidth(text);
+  if (shown >= width) return text;
+  const std::string pad(width - shown, ' ');
   return right ? pad + text : text + pad;
 }
 
@@ -156,7 +159,7 @@ BalanceReport ClassBalanceText(const Attribute& target, const std::vector<FileBa
   std::size_t name_width = 0, count_width = 1;
   // The names of the classes told, as far as a short name goes: a long one pushes its count.
   for (std::size_t i = 0; i < order.size() && i < CLASSES_SHOWN * files.size(); ++i) {
-    name_width = std::max(name_width, std::min(order[i]->name.size(), NAME_COLUMN));
+    name_width = std::max(name_width, std::min(DisplayWidth(order[i]->name), NAME_COLUMN));
   }
   for (const FileBalance& file : files) {
     count_width = std::max(count_width, std::to_string(file.balance->records()).size());

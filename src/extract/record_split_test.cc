@@ -136,6 +136,12 @@ TEST(ClassBalanceText, ListedClassesInTheNamesFilesOrderWithWarnings) {
   const BalanceReport one = ClassBalanceText(Target("k", ATT_DISCRETE, {}), {{"Preview", &only}});
   EXPECT_EQ(one.text, "Classes of `k':\nPreview, 3 records:\n  a  2   66.7%\n  b  1   33.3%\n");
   EXPECT_FALSE(one.warns);
+
+  // Names line up by the columns they take on screen, not their bytes.
+  ClassBalance accented(false);
+  for (const char* f : {"caf\xc3\xa9", "tea"}) accented.Add(f);
+  EXPECT_EQ(ClassBalanceText(Target("k", ATT_DISCRETE, {}), {{"Preview", &accented}}).text,
+            "Classes of `k':\nPreview, 2 records:\n  caf\xc3\xa9  1   50.0%\n  tea   1   50.0%\n");
 }
 
 // A box has to hold the text: past 20 classes, the rest are told together.
