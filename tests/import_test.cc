@@ -16,6 +16,7 @@ namespace brackwen {
 namespace {
 
 using testing::ProcessResult;
+using testing::SortedLines;
 
 const char* const kNames =
     "outcome.\n"
@@ -23,14 +24,6 @@ const char* const kNames =
     "weight: continuous.\n"
     "note: label.\n"
     "outcome: good, bad.\n";
-
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
 
 class ImportTest : public DatabaseTest {
  protected:

@@ -15,16 +15,9 @@ namespace brackwen {
 namespace {
 
 using testing::ProcessResult;
+using testing::SortedLines;
 
 const char* const kNames = "class.\na: continuous.\nclass: good, bad, rare.\n";
-
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
 
 long Count(const std::vector<std::string>& lines, const std::string& ending) {
   return std::count_if(lines.begin(), lines.end(),

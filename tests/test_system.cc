@@ -1,8 +1,10 @@
 #include "test_system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -99,6 +101,14 @@ std::string TempDir::Read(const std::string& name) const { return ReadFile(*this
 bool TempDir::Exists(const std::string& name) const {
   std::error_code ignored;
   return std::filesystem::exists(PathOf(*this / name), ignored);
+}
+
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 }  // namespace brackwen::testing

@@ -63,6 +63,10 @@ std::string BrackwenPath();
 // `text` with the line ends of the system's console (\r\n on Windows) as "\n".
 std::string WithLineFeeds(std::string text);
 
+// The lines of `text` (without their line feeds), sorted: files whose records may come in any
+// order compared as sets of lines.
+std::vector<std::string> SortedLines(const std::string& text);
+
 // Whether POSIX programs (/bin/sh, bash, cat, sleep, sed) are there to be run: not on Windows.
 bool HasPosixPrograms();
 
