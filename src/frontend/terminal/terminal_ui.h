@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/terminal/list_picker.h"
 #include "frontend/terminal/terminal_text.h"
 #include "frontend/unattended/plain_ui.h"
 #include "platform/console.h"
@@ -55,7 +56,10 @@ class TerminalUi : public PlainUi {
                 Icon icon) override;
   void Tell(const Subject& subject, std::string_view caption, std::string_view text,
             Icon icon) override;
-  // The title and the numbered lines (a long list shows its first page). A number chooses
+  // Where the window is kept in place and the keys can be read one by one, the list is a
+  // picker that narrows as the user types (PickItem), the main table's columns first, each
+  // with its type. Elsewhere (TERM=dumb, a pipe, a console that edits the line itself):
+  // the title and the numbered lines (a long list shows its first page). A number chooses
   // (one outside the list is told the range, and asked again), Enter alone is no selection, q,
   // Escape or the end of the input cancels, "*" lists everything, the text of a whole line chooses
   // that line, and any other text lists the lines that hold it (LinesContaining: in the names,
@@ -103,6 +107,44 @@ class TerminalUi : public PlainUi {
   enum class KeyEffect { kNone, kEnter, kEnd, kEscape };
   // Takes the key `c` into `line`, echoing it.
   KeyEffect TakeKey(int c, std::string& line);
+  // The list of ChooseItem where the terminal reads key by key: typing narrows the lines,
+  // the arrows (and PgUp, PgDn, Home, End, Ctrl-P, Ctrl-N) move the highlight, Enter chooses
+  // the highlighted line (or is no selection when none is left; "q" with no line left
+  // cancels), Escape and Ctrl-D cancel, "?" with nothing typed opens the help. A resize draws
+  // the window and the list again for the new size. Nothing when the keys cannot be read so.
+  std::optional<Choice> PickItem(ListPicker& picker, std::string_view title);
+  enum class Key {
+    kNone,
+    kResized,
+    kInterrupt,
+    kEnd,
+    kCtrlD,
+    kEscape,
+    kEnter,
+    kUp,
+    kDown,
+    kPageUp,
+    kPageDown,
+    kHome,
+    kEndKey,
+    kErase,
+    kEraseAll,
+    kText,
+  };
+  // The next key of the picker, waiting for it; kText leaves the character in key_text_.
+  Key NextKey();
+  Key EscapeKey();
+  // Rows of the screen that the picker takes, below the cursor; the cursor's row in them.
+  struct PickerArea {
+    int rows = 0;
+    int cursor_row = 0;
+  };
+  int PickerRows(std::size_t shown) const;
+  PickerArea OpenPickerArea(std::size_t shown);
+  PickerArea ReopenPickerArea(std::size_t shown);
+  void DrawPicker(ListPicker& picker, std::string_view title, PickerArea& area);
+  // Clears the picker's rows and writes `summary` (when given) in their place.
+  void ClosePickerArea(const PickerArea& area, const std::string& summary);
   void Write(std::string_view text);
   void ShowBox(std::string_view caption, std::string_view text, Icon icon);
   void ShowTitle(std::string_view title);
@@ -143,6 +185,7 @@ class TerminalUi : public PlainUi {
   std::unique_ptr<ScrollRegionGuard> guard_;
   std::string last_title_;
   std::vector<std::string> last_lines_;
+  std::string key_text_;  // the character of the last Key::kText
   // The working directory when the program started. The import moves to the names file's
   // folder before the data source is chosen, but a user types paths as the shell sees them.
   std::string start_directory_;
