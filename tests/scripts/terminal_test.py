@@ -522,6 +522,22 @@ class Picker(Fixture):
         self.assertEqual(self.finish(child), 1)
 
 
+class LineEditing(Fixture):
+    def test_a_typed_answer_is_edited_and_recalled(self):
+        child = self.spawn(["data/iris.names"], NO_COLOR="1")
+        child.expect_exact("Data source (q to cancel, ? for help): ")
+        child.send("data/shopX.db\r")
+        child.expect_exact("No such file")
+        child.expect_exact("Data source (q to cancel, ? for help): ")
+        # Up brings the last answer back; Left three times, Backspace takes the X out.
+        child.send("\x1b[A")
+        child.expect_exact("data/shopX.db")
+        child.send("\x1b[D\x1b[D\x1b[D\x7f\r")
+        child.expect_exact("Number (1-2)")  # data/shop.db was opened: its columns are listed
+        child.sendintr()
+        self.assertEqual(self.finish(child), 1)
+
+
 class AnswerKeys(Fixture):
     """Enter and Escape at each Yes/No question answer as the answer table says, the same as the
     desktop's default button and Escape (tests/desktop/cases.sh: case_answer_keys)."""

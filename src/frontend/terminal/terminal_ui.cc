@@ -11,6 +11,7 @@
 #include "frontend/terminal/list_picker.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/line_editor.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "ui/edit_field.h"
@@ -37,6 +38,19 @@ bool IsRegularFile(const std::string& path) {
 
 // The path of a chosen file as the rest of the run takes it: absolute, and tidy to show.
 std::string ChosenPath(const std::string& path) { return NormalPath(AbsolutePath(path)); }
+
+// Whether a typed answer may hold a password: a connection string's PWD= or PASSWORD=.
+bool HoldsPassword(std::string_view typed) {
+  const std::string folded = Folded(typed);
+  for (std::string_view key : {"pwd", "password"}) {
+    for (std::size_t at = folded.find(key); at != std::string::npos;
+         at = folded.find(key, at + 1)) {
+      const std::size_t next = folded.find_first_not_of(' ', at + key.size());
+      if (next != std::string::npos && folded[next] == '=') return true;
+    }
+  }
+  return false;
+}
 
 const char* CaptionColour(Icon icon) {
   switch (icon) {
@@ -73,6 +87,11 @@ TerminalUi::TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings)
       settings_(std::move(settings)),
       start_directory_(CurrentDirectory()) {
   if (in_is_terminal_) MakeUnbuffered(in_);
+  // A terminal that takes no screen control (TERM=dumb) gets no line editor either.
+  if (in_is_terminal_ && out_is_terminal_ && settings_.screen) {
+    editor_ = std::make_unique<LineEditor>(in_, out);
+    if (!editor_->active()) editor_.reset();
+  }
 }
 
 TerminalUi::~TerminalUi() {
@@ -271,6 +290,24 @@ std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt, bool* e
   // A terminal resized since the last prompt gets its window back, with the scrolling region of
   // its new height, before the prompt.
   if (screen_ready_ && SizeChanged()) DrawWindow();
+  if (editor_) {
+    std::string line;
+    switch (editor_->ReadLine(prompt, line)) {
+      case LineEditor::Ending::kLine:
+        return line;
+      case LineEditor::Ending::kEscape:
+        if (escaped) *escaped = true;
+        return std::string();
+      case LineEditor::Ending::kInterrupted:
+        Write("\n");
+        CheckInterrupt(*this);
+        return std::string();
+      case LineEditor::Ending::kEnd:
+        input_ended_ = true;
+        Write("\n");
+        return std::nullopt;
+    }
+  }
   Write(prompt);
   // Key by key where the prompt is on the terminal that is typed at: Escape answers at once,
   // and the keys that send sequences (arrows, Home) do not end up in the answer.
@@ -812,17 +849,9 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
       std::string(subject.topic == Topic::kNamesFile ? "Names file" : "File") +
       " (number or path, q to cancel, ? for help): ";
   for (;;) {
-    bool escaped = false;
-    std::optional<std::string> line = ReadLine(prompt, &escaped);
-    if (!line || escaped) return std::nullopt;
-    std::string_view typed = Trimmed(*line);
-    if (typed.empty()) continue;
-    if (typed == "q" || typed == "Q") return std::nullopt;
-    if (typed == "?") {
-      ShowHelp();
-      show_files();
-      continue;
-    }
+    std::optional<std::string> answer = AskText(prompt, show_files);
+    if (!answer) return std::nullopt;
+    std::string_view typed = *answer;
     ListReply reply = ParseListReply(typed);
     std::string path;
     if (reply.kind == ListReply::kNumber && reply.number >= 1 && reply.number <= files.size()) {
@@ -837,6 +866,26 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
     if (IsRegularFile(path)) return ChosenPath(path);
     Tell(Subject{}, "Open", path + "\nFile not found.\nCheck the file name and try again.",
          Icon::kWarning);
+  }
+}
+
+std::optional<std::string> TerminalUi::AskText(const std::string& prompt,
+                                               const std::function<void()>& show) {
+  for (;;) {
+    bool escaped = false;
+    std::optional<std::string> line = ReadLine(prompt, &escaped);
+    if (!line || escaped) return std::nullopt;
+    std::string typed(Trimmed(*line));
+    if (typed.empty()) continue;
+    if (typed == "q" || typed == "Q") return std::nullopt;
+    if (typed == "?") {
+      ShowHelp();
+      show();
+      continue;
+    }
+    // A connection string typed with its password stays out of the history all the same.
+    if (editor_ && !HoldsPassword(typed)) editor_->Remember(typed);
+    return typed;
   }
 }
 
@@ -860,17 +909,10 @@ std::optional<DataSourceChoice> TerminalUi::ChooseDataSource(
   };
   show_sources();
   for (;;) {
-    bool escaped = false;
-    std::optional<std::string> line = ReadLine("Data source (q to cancel, ? for help): ", &escaped);
-    if (!line || escaped) return std::nullopt;
-    std::string_view typed = Trimmed(*line);
-    if (typed.empty()) continue;
-    if (typed == "q" || typed == "Q") return std::nullopt;
-    if (typed == "?") {
-      ShowHelp();
-      show_sources();
-      continue;
-    }
+    std::optional<std::string> answer =
+        AskText("Data source (q to cancel, ? for help): ", show_sources);
+    if (!answer) return std::nullopt;
+    std::string_view typed = *answer;
     ListReply reply = ParseListReply(typed);
     if (reply.kind == ListReply::kNumber && reply.number >= 1 && reply.number <= known.size()) {
       return DataSourceChoice{.kind = DataSourceChoice::kDsn, .text = known[reply.number - 1].name};

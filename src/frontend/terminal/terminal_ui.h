@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "frontend/terminal/terminal_text.h"
 #include "frontend/unattended/plain_ui.h"
 #include "platform/console.h"
+#include "platform/line_editor.h"
 
 namespace brackwen {
 
@@ -99,11 +101,18 @@ class TerminalUi : public PlainUi {
 
  private:
   // The next line of input, after `prompt`; nothing at the end of the input, now and after.
-  // An interrupt, also one that breaks off the wait, ends the run (CheckInterrupt). At a
-  // terminal the keys are taken one by one: Escape alone ends the line empty with `escaped`
-  // set (where it is given; elsewhere it is ignored), Backspace and Ctrl-U erase, Ctrl-D on an
-  // empty line ends the input, and the sequences of other keys are dropped.
+  // An interrupt, also one that breaks off the wait, ends the run (CheckInterrupt). With a
+  // line editor (LineEditor) the line is edited there, and Escape alone ends it empty with
+  // `escaped` set. Otherwise, at a terminal the keys are taken one by one: Escape alone ends the
+  // line empty with `escaped` set (where it is given; elsewhere it is ignored), Backspace and
+  // Ctrl-U erase, Ctrl-D on an empty line ends the input, and the sequences of other keys are
+  // dropped.
   std::optional<std::string> ReadLine(std::string_view prompt, bool* escaped = nullptr);
+  // What the user typed at a prompt for a path, a name or a connection string: without the
+  // blanks around it, never empty, and kept in the line editor's history (unless it may hold a
+  // password). Nothing when the user gives up (q, Escape, the end of the input); "?" shows the
+  // help and then `show` again.
+  std::optional<std::string> AskText(const std::string& prompt, const std::function<void()>& show);
   enum class KeyEffect { kNone, kEnter, kEnd, kEscape };
   // Takes the key `c` into `line`, echoing it.
   KeyEffect TakeKey(int c, std::string& line);
@@ -186,6 +195,8 @@ class TerminalUi : public PlainUi {
   std::string last_title_;
   std::vector<std::string> last_lines_;
   std::string key_text_;  // the character of the last Key::kText
+  // Line editing and the history of the prompts, where the build and the terminal have them.
+  std::unique_ptr<LineEditor> editor_;
   // The working directory when the program started. The import moves to the names file's
   // folder before the data source is chosen, but a user types paths as the shell sees them.
   std::string start_directory_;
