@@ -39,19 +39,6 @@ bool IsRegularFile(const std::string& path) {
 // The path of a chosen file as the rest of the run takes it: absolute, and tidy to show.
 std::string ChosenPath(const std::string& path) { return NormalPath(AbsolutePath(path)); }
 
-// Whether a typed answer may hold a password: a connection string's PWD= or PASSWORD=.
-bool HoldsPassword(std::string_view typed) {
-  const std::string folded = Folded(typed);
-  for (std::string_view key : {"pwd", "password"}) {
-    for (std::size_t at = folded.find(key); at != std::string::npos;
-         at = folded.find(key, at + 1)) {
-      const std::size_t next = folded.find_first_not_of(' ', at + key.size());
-      if (next != std::string::npos && folded[next] == '=') return true;
-    }
-  }
-  return false;
-}
-
 const char* CaptionColour(Icon icon) {
   switch (icon) {
     case Icon::kError:
