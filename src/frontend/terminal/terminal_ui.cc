@@ -541,7 +541,9 @@ std::optional<Choice> TerminalUi::PickItem(ListPicker& picker, std::string_view 
         case Key::kInterrupt:
           ClosePickerArea(area, "");
           keys.reset();
-          CheckInterrupt(*this);
+          CheckInterrupt(*this);  // ends the run; should it not, the list is shown again
+          keys.emplace(in_);
+          area = OpenPickerArea(picker.ShownCount());
           break;
         case Key::kCtrlD:  // the end of the input, with nothing typed
           if (!picker.filter().empty()) continue;
