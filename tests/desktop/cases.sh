@@ -203,11 +203,12 @@ case_list_keeps_its_size() {
   source_args "$work/data/items.db"
   start_gui "$work/data" --overwrite "${DS[@]}" items.names
   keys 'User Input Needed' Return --closes
-  local list w h
+  local list w0 h0 w h
   list=$(window 'mass = \?')
+  read -r _ _ w0 h0 <<<"$(geometry "$list")"
+  xdotool windowsize --sync "$list" $((w0 + 150)) $((h0 + 90))
   read -r _ _ w h <<<"$(geometry "$list")"
-  xdotool windowsize --sync "$list" $((w + 150)) $((h + 90))
-  read -r _ _ w h <<<"$(geometry "$list")"
+  [ "$w" -gt "$w0" ] && [ "$h" -gt "$h0" ] || fail "the list did not grow: $w0 x $h0 to $w x $h"
   keys 'mass = \?' Down Down Down Return --closes # weight
   keys 'User Input Needed' Return --closes
   list=$(window 'size = \?')
