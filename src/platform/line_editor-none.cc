@@ -6,8 +6,6 @@ namespace brackwen {
 
 struct LineEditor::State {};
 
-std::string_view LineEditorName() { return {}; }
-
 LineEditor::LineEditor(std::FILE*, std::FILE*) {}
 
 LineEditor::~LineEditor() = default;

@@ -98,8 +98,6 @@ struct LineEditor::State {
   }
 };
 
-std::string_view LineEditorName() { return "libedit"; }
-
 LineEditor::LineEditor(std::FILE* in, std::FILE* out) {
   if (!IsTerminal(in) || !IsTerminal(out)) return;
   auto state = std::make_unique<State>();

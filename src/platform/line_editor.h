@@ -10,9 +10,6 @@
 
 namespace brackwen {
 
-// Whether this build edits lines at prompts: the name and version of its line editor, or empty.
-std::string_view LineEditorName();
-
 class LineEditor {
  public:
   // Prompts written to `out` and typed at `in`, both terminals that obey the cursor's
