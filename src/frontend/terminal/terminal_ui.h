@@ -2,9 +2,10 @@
 //
 // When its output is a terminal it keeps the window (title, the four steps, the record count)
 // in place at the top of the screen and lets questions and messages scroll below it; otherwise
-// it writes steps and messages as plain lines, like PlainUi. Questions are read line by line
-// from its input: Yes/No, a numbered list that typed text narrows, a file path, the data
-// source; texts are edited in the user's editor. "?" at any prompt opens the help document.
+// it writes steps and messages as plain lines, like PlainUi. Lists are chosen from key by key
+// where the terminal allows (ListPicker), else as numbered lines; the other questions are read
+// line by line (Yes/No, a file path, the data source), edited with the line editor where the
+// build has one; texts are edited in the user's editor. "?" at any prompt opens the help document.
 // End of input at a prompt counts as the user giving up, so no prompt waits for ever; an
 // interrupt (Ctrl-C) at a prompt ends the run.
 #ifndef BRACKWEN_FRONTEND_TERMINAL_TERMINAL_UI_H_
