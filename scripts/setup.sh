@@ -8,6 +8,8 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql odbc-mariadb
   sqlite3 postgresql mariadb-server
   libfltk1.3-dev xvfb xdotool x11-utils imagemagick
+  # Line editing and history at the terminal's prompts.
+  libedit-dev
   # GTK's file chooser, which the desktop window shows where a desktop has GTK, as most do;
   # the desktop tests type into it.
   libgtk2.0-0

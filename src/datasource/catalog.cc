@@ -72,16 +72,18 @@ void ReadTables(RunState& run, const OdbcHandles& odbc, Catalog& catalog,
 // returns the columns of "Orders" for "orders". Returns the number of columns added.
 int ReadColumns(RunState& run, const OdbcHandles& odbc, Catalog& catalog, int table,
                 const std::string& pattern) {
-  BoundName name, table_name;
+  BoundName name, table_name, type_name;
   int added = 0;
   OdbcStatement statement(run, odbc);
   statement.ListColumns(pattern, "finding information about columns");
   statement.BindText(4, name.text, NAME_BUFFER_SIZE, "binding columns (SQLColumns)");
   statement.BindText(3, table_name.text, NAME_BUFFER_SIZE, "binding columns (SQLColumns)");
+  statement.BindText(6, type_name.text, NAME_BUFFER_SIZE, "binding columns (SQLColumns)");
   while (statement.Fetch("fetching results (SQLColumns)")) {
     if (table_name.Of(statement, 3) != catalog.TableSourceName[table]) continue;
     catalog.ColumnName.push_back(name.Of(statement, 4));
     catalog.ColumnTable.push_back(table);
+    catalog.ColumnType.push_back(type_name.Of(statement, 6));
     ++added;
   }
   return added;

@@ -21,10 +21,17 @@ struct Catalog {
   // by table in TableList order, each table's columns in the driver's order.
   std::vector<std::string> ColumnName = std::vector<std::string>(1);
   std::vector<int> ColumnTable = std::vector<int>(1);
+  // The data source's name of each column's type (TYPE_NAME of SQLColumns), for the user to
+  // see; may be shorter than ColumnName in a catalog made by hand (TypeOf).
+  std::vector<std::string> ColumnType = std::vector<std::string>(1);
 
   int TableCount() const { return static_cast<int>(TableList.size()) - 1; }
   int ColumnCount() const { return static_cast<int>(ColumnName.size()) - 1; }
   const std::string& TableOf(int column) const { return TableList[ColumnTable[column]]; }
+  // The type of `column` as the driver names it; empty when it did not say.
+  std::string TypeOf(int column) const {
+    return static_cast<std::size_t>(column) < ColumnType.size() ? ColumnType[column] : "";
+  }
 };
 
 // Lists every table (SQLTables without restriction: every type the driver reports, views

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include "db_fixture.h"
@@ -51,6 +52,13 @@ TEST_P(ReadingCatalog, CreditsEveryColumnToItsOwnTableOnly) {
   Catalog catalog;
   ASSERT_EQ(Read(catalog), -1);
   EXPECT_EQ(ColumnsByTable(catalog), expected);
+  // Each column's type as the driver names it ("INTEGER", "int4", "INT"), to show in lists.
+  ASSERT_EQ(catalog.ColumnType.size(), catalog.ColumnName.size());
+  for (int c = 1; c <= catalog.ColumnCount(); ++c) {
+    std::string type = catalog.TypeOf(c);
+    for (char& ch : type) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(type.starts_with("int")) << catalog.ColumnName[c] << ": " << type;
+  }
   EXPECT_TRUE(ui.events.empty());
 }
 

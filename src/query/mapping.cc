@@ -41,7 +41,8 @@ int AskColumn(RunState& run, const Catalog& catalog, const std::vector<int>& Can
   subject.candidates.clear();
   for (int column : CandidateList) {
     lines.push_back(ListLine(catalog, column));
-    subject.candidates.push_back({catalog.TableOf(column), catalog.ColumnName[column]});
+    subject.candidates.push_back(
+        {catalog.TableOf(column), catalog.ColumnName[column], catalog.TypeOf(column)});
   }
 
   run.ui.Tell(subject, "User Input Needed", SelectPrompt, Icon::kWarning);

@@ -57,7 +57,11 @@ enum class QueryPhase {
 struct ColumnRef {
   std::string table;
   std::string column;
-  bool operator==(const ColumnRef&) const = default;
+  std::string type;  // its type as the data source names it, to show beside it; may be empty
+  // The same column: the type only describes it.
+  bool operator==(const ColumnRef& other) const {
+    return table == other.table && column == other.column;
+  }
 };
 
 struct Subject {

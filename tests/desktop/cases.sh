@@ -195,6 +195,35 @@ case_column_list_stop() {
   [ -z "$(visible_windows)" ] || fail "windows left: $(visible_windows)"
 }
 
+# The column list keeps the size that the user gave it: the next question's list opens at it.
+case_list_keeps_its_size() {
+  items_data
+  printf 'colour.\nmass: continuous.\nsize: continuous.\ncolour: red, blue.\n' \
+    >"$work/data/items.names"
+  source_args "$work/data/items.db"
+  start_gui "$work/data" --overwrite "${DS[@]}" items.names
+  keys 'User Input Needed' Return --closes
+  local list w0 h0 w h
+  list=$(window 'mass = \?')
+  read -r _ _ w0 h0 <<<"$(geometry "$list")"
+  xdotool windowsize --sync "$list" $((w0 + 150)) $((h0 + 90))
+  read -r _ _ w h <<<"$(geometry "$list")"
+  [ "$w" -gt "$w0" ] && [ "$h" -gt "$h0" ] || fail "the list did not grow: $w0 x $h0 to $w x $h"
+  keys 'mass = \?' Down Down Down Return --closes # weight
+  keys 'User Input Needed' Return --closes
+  list=$(window 'size = \?')
+  local w2 h2
+  read -r _ _ w2 h2 <<<"$(geometry "$list")"
+  expect_equal "$w2 $h2" "$w $h" "the size of the next column list"
+  keys 'size = \?' Down Down Down Return --closes
+  keys 'SQL Statement' n --closes
+  preview_finish_repeat
+  wait_exit
+  expect_equal "$status" 0 "exit status of the import"
+  expect_equal "$(cat "$work/data/items.data")" $'1.5,1.5,red.\n2.25,2.25,blue.\n0.5,0.5,red.' \
+    "the data file"
+}
+
 # A run that has reached "Finished!" is a success, also when its window is closed then.
 case_finished_then_closed() {
   items_data
@@ -605,6 +634,7 @@ case_statement_edits() {
 }
 
 # The cases above, in the order the drivers run them.
-SHARED_CASES=(data_file_kept closed_window keyboard_import column_list_stop finished_then_closed
+SHARED_CASES=(data_file_kept closed_window keyboard_import column_list_stop list_keeps_its_size
+              finished_then_closed
               stop_long_import slow_query data_source_dialog password unicode_names
               finished_window answer_keys statement_edits)

@@ -13,7 +13,8 @@ if(TARGET brackwen-gui)
   target_link_libraries(desktop_test_tool PRIVATE ${FLTK_LIBRARY} ${X11_LIBRARIES})
   # The cases of tests/desktop/cases.sh, which tests/windows/run.sh runs against the Win32
   # window too, and those of the X11 window alone.
-  foreach(case data_file_kept closed_window keyboard_import column_list_stop finished_then_closed
+  foreach(case data_file_kept closed_window keyboard_import column_list_stop list_keeps_its_size
+               finished_then_closed
                stop_long_import slow_query data_source_dialog password unicode_names
                finished_window answer_keys statement_edits
                start_and_cancel terminated help help_reasons column_list scale

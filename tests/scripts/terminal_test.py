@@ -170,8 +170,9 @@ class WholeImport(Fixture):
         # (Not the DSN: the driver manager leaks in a library it unloads, which a sanitized
         # build would report.)
         pane.type("data/shop.db")
-        screen = pane.wait_for("Number (1-2), part of a name")
-        self.assertIn("class = ?\n  1  class [flowers]\n  2  class [measures]\n", screen)
+        screen = pane.wait_for("Number (1-2) or part of a name")
+        self.assertIn("Select field [table] for class\nclass = ?  2 of 2\nFilter: \n"
+                      "  1  class [flowers]    TEXT\n  2  class [measures]   TEXT\n", screen)
         rows = screen.splitlines()
         self.assertEqual(rows[0], "Brackwen 1.01a   data import utility")
         self.assertEqual(rows[1:5], ["  [x] Step 1: Locate names file",
@@ -180,12 +181,15 @@ class WholeImport(Fixture):
                                      "  [ ] Step 4: Read and store data"])
         self.assertEqual(rows[5], "")  # no count before step 4
         pane.type("1")
-        pane.wait_for("the key column for measures?\n[Y/n")
+        screen = pane.wait_for("the key column for measures?\n[Y/n")
+        # The list's rows are given back to what was chosen.
+        self.assertIn("Select field [table] for class\nclass = ?  1  class [flowers]\n", screen)
+        self.assertNotIn("Filter:", screen)
         pane.type("n")
         pane.wait_for("Key for measures?")
-        pane.type("flower")  # narrows the list to one line
-        pane.wait_for("flower\n  1  flower_id [measures]\nNumber")
-        pane.type("1")
+        pane.tmux("send-keys", "-t", "0", "-l", "flower")  # narrows the list to one line
+        pane.wait_for("Key for measures?  1 of 2\nFilter: flower\n> 1  flower_id [measures]")
+        pane.type("")
         pane.wait_for("flower_id = ?")
         pane.type("1")
         pane.wait_for("edit the SQL statement?")
@@ -430,6 +434,110 @@ class Resize(Fixture):
         self.assertEqual(pane.exit_status(), 1)
 
 
+class Picker(Fixture):
+    """The list that narrows as the user types, on a table of 300 columns."""
+
+    def setUp(self):
+        super().setUp()
+        wide = ", ".join(f"col_{i} INTEGER" for i in range(1, 300)) + ", grade_text TEXT"
+        self.wide_db = os.path.join(self.data, "wide.db")
+        subprocess.run(["sqlite3", self.wide_db], check=True, text=True, input=(
+            "CREATE TABLE extra (weight_kg REAL, note TEXT);\n"
+            f"CREATE TABLE wide ({wide});\n"
+            "INSERT INTO wide (col_11, col_12, grade_text) VALUES (11, 12, 'low'), (22, 24, 'high');\n"))
+        # Neither attribute names a column: each question lists all 302 columns.
+        self.write(os.path.join(self.data, "wide.names"),
+                   "grade.\nweight: continuous.\ngrade: low, high.\n")
+        self.ARGS = ["--sqlite", self.wide_db, "data/wide.names"]
+
+    def test_typing_narrows_arrows_move_enter_picks(self):
+        child = self.spawn(self.ARGS, NO_COLOR="1")
+        child.expect_exact("grade = ?  302 of 302")
+        child.expect_exact("Number (1-302) or part of a name")
+        child.send("GRADE")  # the names, capitals or not; not the tables
+        child.expect_exact("grade = ?  1 of 302")
+        child.expect_exact("> 302  grade_text [wide]   TEXT")
+        child.send("\r")
+        child.expect_exact("grade = ?  302  grade_text [wide]\r\n")  # what was chosen stays
+        # The main table's columns first; nothing highlighted until a key moves or narrows.
+        child.expect_exact("weight = ?  302 of 302\x1b[K\r\nFilter: \x1b[K\r\n"
+                           "    3  col_1 [wide] ")
+        child.send("col_1")
+        child.expect_exact("weight = ?  111 of 302")  # col_1, col_10 to col_19, col_100 to col_199
+        child.expect_exact(">   3  col_1 [wide]")
+        child.send("\x1b[B\x1b[B")  # Down, Down
+        child.expect_exact(">  13  col_11 [wide]")
+        child.send("\x1b[B\x1b[A")  # Down, Up: back on col_11
+        child.expect_exact(">  14  col_12 [wide]")
+        child.expect_exact(">  13  col_11 [wide]")
+        child.send("\r")
+        child.expect_exact("weight = ?  13  col_11 [wide]")
+        child.expect_exact("edit the SQL statement?")
+        child.sendline("n")
+        child.expect_exact("Preview the first 10 records?")
+        child.sendline("n")
+        self.assertEqual(self.finish(child), 0, child.before)
+        self.assertEqual(self.read(os.path.join(self.data, "wide.data")), b"11,low.\n22,high.\n")
+
+    def test_enter_without_a_line_escape_and_typed_numbers(self):
+        child = self.spawn(self.ARGS, NO_COLOR="1")
+        child.expect_exact("Number (1-302)")
+        child.send("\r")  # nothing highlighted: no selection
+        child.expect_exact("No selection made -- please try again")
+        child.expect_exact("Number (1-302)")
+        child.send("zzz\r")  # nothing left to choose
+        child.expect_exact("No selection made -- please try again")
+        child.expect_exact("Number (1-302)")
+        child.send("\x1b")  # Escape goes back: the stop question
+        child.expect_exact("Would you like to stop now?")
+        child.sendline("n")
+        child.expect_exact("Number (1-302)")
+        child.send("303")  # out of the list, and in no name
+        child.expect_exact("grade = ?  0 of 302")
+        child.send("\x7f2\r")  # a line's number, as the numbered list took it
+        child.expect_exact("grade = ?  302  grade_text [wide]")
+        child.expect_exact("Number (1-302)")
+        child.sendintr()
+        child.expect_exact("Import interrupted")
+        self.assertEqual(self.finish(child), 1)
+        self.assertIn(b"\x1b[r", child.before)  # the terminal scrolls whole again
+
+    def test_a_resize_draws_the_window_and_the_list_for_the_new_size(self):
+        child = self.spawn(self.ARGS, NO_COLOR="1")
+        child.expect_exact("Number (1-302)")
+        child.setwinsize(16, 60)
+        # The scrolling region of the new height, the window, then the list in what is left.
+        child.expect_exact("\x1b[8;16r")
+        child.expect_exact("\x1b[1;1HBrackwen 1.01a   data import utility")
+        child.expect_exact("\x1b[8;1H\x1b[J")
+        child.expect_exact("grade = ?  302 of 302")
+        # 16 rows: 7 of the window, 9 for the list, so six of its lines.
+        child.expect_exact("Number (1-302) or part of a name, Up/Down to")
+        drawn = child.before.decode()
+        self.assertEqual(drawn.count(" [extra]"), 2, drawn)
+        self.assertEqual(drawn.count(" [wide]"), 4, drawn)
+        child.send("grade\r")
+        child.expect_exact("grade = ?  302  grade_text [wide]")
+        child.sendintr()
+        self.assertEqual(self.finish(child), 1)
+
+
+class LineEditing(Fixture):
+    def test_a_typed_answer_is_edited_and_recalled(self):
+        child = self.spawn(["data/iris.names"], NO_COLOR="1")
+        child.expect_exact("Data source (q to cancel, ? for help): ")
+        child.send("data/shopX.db\r")
+        child.expect_exact("No such file")
+        child.expect_exact("Data source (q to cancel, ? for help): ")
+        # Up brings the last answer back; Left three times, Backspace takes the X out.
+        child.send("\x1b[A")
+        child.expect_exact("data/shopX.db")
+        child.send("\x1b[D\x1b[D\x1b[D\x7f\r")
+        child.expect_exact("Number (1-2)")  # data/shop.db was opened: its columns are listed
+        child.sendintr()
+        self.assertEqual(self.finish(child), 1)
+
+
 class AnswerKeys(Fixture):
     """Enter and Escape at each Yes/No question answer as the answer table says, the same as the
     desktop's default button and Escape (tests/desktop/cases.sh: case_answer_keys)."""
@@ -599,7 +707,8 @@ class DraftNames(Fixture):
         child = self.spawn(["--draft-names", "data/drafted"], NO_COLOR="1")
         child.expect_exact("Data source (q to cancel")
         child.sendline("data/shop.db")
-        child.expect_exact("Table?\r\n  1  flowers\r\n  2  measures\r\n")
+        child.expect_exact("Table?  2 of 2\x1b[K\r\nFilter: \x1b[K\r\n  1  flowers\x1b[K\r\n"
+                           "  2  measures\x1b[K\r\n")
         child.expect_exact("Number (1-2)")
         child.sendline("1")
         status = self.finish(child)

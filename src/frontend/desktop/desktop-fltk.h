@@ -116,9 +116,10 @@ std::optional<std::string> RunPasswordBox(ModalLoop& loop, std::string_view capt
 // narrows the list to the lines holding its text (LinesContaining) and selects the line that is
 // left alone. The dialog can be made larger, and a line wider than the list is shown whole in a
 // tooltip. OK, Return or a double-click confirms, Cancel, Escape or the close box cancel, each
-// as `rules` decide.
+// as `rules` decide. It opens at `size` (Toolkit::ListDialog), which it sets to its size at the
+// end.
 Choice RunListDialog(ModalLoop& loop, std::string_view title, const std::vector<std::string>& lines,
-                     const ListRules& rules);
+                     const ListRules& rules, std::optional<WindowSize>& size);
 
 // The statement editor: a fixed-width font, no wrapping. `text` and the result lay lines out
 // with "\r\n"; the field never grows beyond `limit` characters of that layout.

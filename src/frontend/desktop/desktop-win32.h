@@ -85,9 +85,12 @@ void EndThreadDialogs();
 // A message box owned by `owner` (or by no window).
 BoxAnswer RunMessageBox(HWND owner, const BoxSpec& box);
 
-// The column list (template USERSELECT), owned by `owner`.
+// The column list (template USERSELECT), owned by `owner`. The user may make it larger: the
+// list grows with it, the buttons keep their distance from the lower corners. It opens at
+// `size` (Toolkit::ListDialog), which it sets to its size at the end.
 Choice RunListDialog(HINSTANCE instance, HWND owner, std::string_view title,
-                     const std::vector<std::string>& lines, const ListRules& rules);
+                     const std::vector<std::string>& lines, const ListRules& rules,
+                     std::optional<WindowSize>& size);
 
 // The statement editor (template EDITSTMT), owned by `owner`: `text` laid out with "\r\n",
 // limited to `limit` characters of that layout. Nothing on Cancel.

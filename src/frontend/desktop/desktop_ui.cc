@@ -223,6 +223,8 @@ class DesktopUi::Impl : public desktop::ToolkitEvents {
   bool asking_stop_ = false;  // "Stop the import?" is open
   bool stopping_ = false;     // the user said Yes to it
   int open_boxes_ = 0;
+  // The size that the user last gave the column list: the next list opens at it.
+  std::optional<desktop::WindowSize> list_size_;
   bool showing_help_problem_ = false;
   bool import_closed_ = false;
   QueryPhase phase_ = QueryPhase::kNone;
@@ -336,7 +338,8 @@ Choice DesktopUi::ChooseItem(const Subject& subject, std::string_view title,
           },
   };
   Choice choice =
-      ui.Ask([&] { return ui.toolkit_->ListDialog(title, lines, rules); }, {Choice::kCancelled, 0});
+      ui.Ask([&] { return ui.toolkit_->ListDialog(title, lines, rules, ui.list_size_); },
+             {Choice::kCancelled, 0});
   // As the import would after Yes to the same question: the run ends without a word.
   if (stop) throw FatalExit(1);
   return choice;

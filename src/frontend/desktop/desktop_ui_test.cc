@@ -45,6 +45,7 @@ class FakeToolkit : public desktop::Toolkit {
   std::string status;  // the word on the query beside the count
   std::vector<std::string> boxes;
   int list_dialogs = 0;
+  std::vector<std::optional<desktop::WindowSize>> list_sizes;  // what each list opened at
   bool hidden = false;
   // Called on every turn of the window's loop with the records last shown.
   std::function<void(FakeToolkit&, long records)> on_turn;
@@ -98,8 +99,13 @@ class FakeToolkit : public desktop::Toolkit {
   }
 
   Choice ListDialog(std::string_view, const std::vector<std::string>&,
-                    const desktop::ListRules& rules) override {
+                    const desktop::ListRules& rules,
+                    std::optional<desktop::WindowSize>& size) override {
     ++list_dialogs;
+    list_sizes.push_back(size);
+    // The user leaves each list a little larger than it opened.
+    const desktop::WindowSize opened = size.value_or(desktop::WindowSize{300, 400});
+    size = desktop::WindowSize{opened.width + 10, opened.height + 20};
     while (!presses.empty()) {
       const Press press = presses.front();
       presses.pop_front();
@@ -268,6 +274,18 @@ TEST(DesktopUi, TheColumnListStaysOpenUntilALineIsChosenOrStoppingIsConfirmed) {
               Choice::kCancelled);
     EXPECT_TRUE(desktop.toolkit.boxes.empty());
   }
+}
+
+TEST(DesktopUi, EachColumnListOpensAtTheSizeTheUserLeftTheLastAt) {
+  Desktop desktop;
+  desktop.toolkit.presses = {{.line = 0}, {.line = 1}, {.cancel = true}};
+  const std::vector<std::string> lines = {"item_id", "colour"};
+  desktop.ui.ChooseItem({.topic = Topic::kColumnChoice}, "mass = ?", lines);
+  desktop.ui.ChooseItem({.topic = Topic::kKeyColumn}, "Key for items?", lines);
+  desktop.ui.ChooseItem({.topic = Topic::kTable}, "Table?", lines);
+  EXPECT_EQ(desktop.toolkit.list_sizes,
+            (std::vector<std::optional<desktop::WindowSize>>{
+                std::nullopt, desktop::WindowSize{310, 420}, desktop::WindowSize{320, 440}}));
 }
 
 TEST(DesktopUi, OkInTheDataSourceDialogWithNothingChosenSaysWhatIsMissing) {

@@ -298,7 +298,7 @@ void AcceptSource(Fl_Widget*, void* data) {
 }  // namespace
 
 Choice RunListDialog(ModalLoop& loop, std::string_view title, const std::vector<std::string>& lines,
-                     const ListRules& rules) {
+                     const ListRules& rules, std::optional<WindowSize>& size) {
   ListState state;
   state.lines = &lines;
   Fl_Window window(Px(DIALOG_WIDTH), Px(DIALOG_HEIGHT));
@@ -336,8 +336,13 @@ Choice RunListDialog(ModalLoop& loop, std::string_view title, const std::vector<
   // Long names need room: the list grows with the window, without limit.
   window.resizable(list);
   window.size_range(Px(DIALOG_MIN_WIDTH), Px(DIALOG_MIN_HEIGHT));
+  if (size) {
+    window.size(std::max(size->width, Px(DIALOG_MIN_WIDTH)),
+                std::max(size->height, Px(DIALOG_MIN_HEIGHT)));
+  }
   window.set_non_modal();
   RunModal(loop, window, state.finished, &find, [&] { ApplyListRules(state, rules); });
+  size = WindowSize{window.w(), window.h()};
   if (state.finished && state.outcome == Choice::kChosen) {
     return {Choice::kChosen, state.shown[static_cast<std::size_t>(list.value() - 1)]};
   }

@@ -2,6 +2,7 @@
 // after windows.h, which it needs
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -105,9 +106,38 @@ struct ListState {
   std::string_view title;
   const std::vector<std::string>* lines = nullptr;
   const ListRules* rules = nullptr;
+  std::optional<WindowSize>* size = nullptr;
   Choice choice;
   bool deciding = false;
+  // The template's layout, in the dialog's client coordinates: the list grows with the window,
+  // the buttons keep their distance from the lower corners. The template's size is the least.
+  SIZE client{};
+  RECT list{}, ok{}, cancel{};
+  SIZE least{};
 };
+
+// Where control `id` of `dialog` lies, in the dialog's client coordinates.
+RECT ControlPlace(HWND dialog, int id) {
+  RECT place{};
+  GetWindowRect(GetDlgItem(dialog, id), &place);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+// Lays the list dialog out for a client area of `width` by `height`.
+void LayOutList(HWND dialog, const ListState& state, int width, int height) {
+  const int grow_x = width - state.client.cx;
+  const int grow_y = height - state.client.cy;
+  const RECT& list = state.list;
+  MoveWindow(GetDlgItem(dialog, IDC_LIST), list.left, list.top, list.right - list.left + grow_x,
+             list.bottom - list.top + grow_y, TRUE);
+  const RECT& ok = state.ok;
+  MoveWindow(GetDlgItem(dialog, IDOK), ok.left, ok.top + grow_y, ok.right - ok.left,
+             ok.bottom - ok.top, TRUE);
+  const RECT& cancel = state.cancel;
+  MoveWindow(GetDlgItem(dialog, IDCANCEL), cancel.left + grow_x, cancel.top + grow_y,
+             cancel.right - cancel.left, cancel.bottom - cancel.top, TRUE);
+}
 
 INT_PTR CALLBACK ListProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) {
   auto* state = StateOf<ListState>(dialog, message, l);
@@ -115,14 +145,44 @@ INT_PTR CALLBACK ListProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) {
   return Guarded(dialog, [&]() -> INT_PTR {
     HWND list = GetDlgItem(dialog, IDC_LIST);
     switch (message) {
-      case WM_INITDIALOG:
+      case WM_INITDIALOG: {
         SetText(dialog, state->title);
         SendMessageW(list, LB_RESETCONTENT, 0, 0);
         for (const std::string& line : *state->lines) {
           const std::wstring wide = WideOf(line);
           SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
         }
+        RECT client{}, outer{};
+        GetClientRect(dialog, &client);
+        GetWindowRect(dialog, &outer);
+        state->client = {client.right, client.bottom};
+        state->least = {outer.right - outer.left, outer.bottom - outer.top};
+        state->list = ControlPlace(dialog, IDC_LIST);
+        state->ok = ControlPlace(dialog, IDOK);
+        state->cancel = ControlPlace(dialog, IDCANCEL);
+        if (const std::optional<WindowSize>& size = *state->size) {
+          SetWindowPos(dialog, nullptr, 0, 0, std::max<int>(size->width, state->least.cx),
+                       std::max<int>(size->height, state->least.cy),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         return TRUE;  // the focus goes to the list
+      }
+      case WM_SIZE:
+        if (state->client.cx > 0) LayOutList(dialog, *state, LOWORD(l), HIWORD(l));
+        return TRUE;
+      case WM_GETMINMAXINFO:
+        if (state->least.cx > 0) {
+          auto* limits = reinterpret_cast<MINMAXINFO*>(l);
+          limits->ptMinTrackSize = {state->least.cx, state->least.cy};
+        }
+        return TRUE;
+      case WM_DESTROY: {
+        RECT outer{};
+        if (GetWindowRect(dialog, &outer)) {
+          *state->size = WindowSize{outer.right - outer.left, outer.bottom - outer.top};
+        }
+        return FALSE;
+      }
       case WM_COMMAND: {
         const int id = LOWORD(w);
         if (id == IDOK || (id == IDC_LIST && HIWORD(w) == LBN_DBLCLK)) {
@@ -409,8 +469,9 @@ BoxAnswer RunMessageBox(HWND owner, const BoxSpec& box) {
 }
 
 Choice RunListDialog(HINSTANCE instance, HWND owner, std::string_view title,
-                     const std::vector<std::string>& lines, const ListRules& rules) {
-  ListState state{.title = title, .lines = &lines, .rules = &rules};
+                     const std::vector<std::string>& lines, const ListRules& rules,
+                     std::optional<WindowSize>& size) {
+  ListState state{.title = title, .lines = &lines, .rules = &rules, .size = &size};
   if (!RunDialog(instance, L"UserSelect", owner, ListProcedure, state)) {
     return {Choice::kCancelled, 0};
   }

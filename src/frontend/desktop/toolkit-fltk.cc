@@ -97,8 +97,8 @@ class FltkToolkit : public Toolkit, public ModalLoop {
   BoxAnswer Box(const BoxSpec& box) override { return RunMessageBox(*this, box); }
 
   Choice ListDialog(std::string_view title, const std::vector<std::string>& lines,
-                    const ListRules& rules) override {
-    return RunListDialog(*this, title, lines, rules);
+                    const ListRules& rules, std::optional<WindowSize>& size) override {
+    return RunListDialog(*this, title, lines, rules, size);
   }
 
   std::optional<std::string> EditorDialog(std::string_view title, std::string_view text,

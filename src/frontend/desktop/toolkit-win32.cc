@@ -97,8 +97,8 @@ class Win32Toolkit : public Toolkit {
   }
 
   Choice ListDialog(std::string_view title, const std::vector<std::string>& lines,
-                    const ListRules& rules) override {
-    return RunListDialog(instance_, dialog_owner_, title, lines, rules);
+                    const ListRules& rules, std::optional<WindowSize>& size) override {
+    return RunListDialog(instance_, dialog_owner_, title, lines, rules, size);
   }
 
   std::optional<std::string> EditorDialog(std::string_view title, std::string_view text,

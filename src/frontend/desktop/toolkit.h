@@ -64,6 +64,14 @@ struct ListRules {
   std::function<bool()> cancel;
 };
 
+// A dialog window's size in the toolkit's own units (the pixels of its window): what a toolkit
+// reports, only it applies again.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
 struct EditorRules {
   // Cancel, Escape or the close box; `changed` says whether the text differs from the one that
   // the dialog was given.
@@ -110,9 +118,11 @@ class Toolkit {
 
   virtual BoxAnswer Box(const BoxSpec& box) = 0;
   // The column list: `lines` in their order, none selected. The position of the line chosen,
-  // or Choice::kCancelled; ListRules decide when it ends.
+  // or Choice::kCancelled; ListRules decide when it ends. The user may resize it: it opens at
+  // `size` (none: the layout's own; never below the layout's least), and when it ends `size`
+  // is the size the user left it at.
   virtual Choice ListDialog(std::string_view title, const std::vector<std::string>& lines,
-                            const ListRules& rules) = 0;
+                            const ListRules& rules, std::optional<WindowSize>& size) = 0;
   // The statement editor: `text` laid out with "\r\n", at most `limit` characters of that
   // layout. Nothing on Cancel; EditorRules decide whether Cancel ends it.
   virtual std::optional<std::string> EditorDialog(std::string_view title, std::string_view text,

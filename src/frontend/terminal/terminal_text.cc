@@ -110,6 +110,18 @@ ListReply ParseListReply(std::string_view line) {
   return result;
 }
 
+bool HoldsPassword(std::string_view typed) {
+  const std::string folded = Folded(typed);
+  for (std::string_view key : {"pwd", "password"}) {
+    for (std::size_t at = folded.find(key); at != std::string::npos;
+         at = folded.find(key, at + 1)) {
+      const std::size_t next = folded.find_first_not_of(' ', at + key.size());
+      if (next != std::string::npos && folded[next] == '=') return true;
+    }
+  }
+  return false;
+}
+
 bool MatchesPattern(std::string_view name, std::string_view pattern, bool ignore_case) {
   auto same = [ignore_case](char a, char b) {
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };

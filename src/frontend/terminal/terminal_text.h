@@ -62,6 +62,10 @@ struct ListReply {
 
 ListReply ParseListReply(std::string_view line);
 
+// Whether a typed answer may hold a password: a connection string's PWD= or PASSWORD= (any
+// case, blanks before the "=").
+bool HoldsPassword(std::string_view typed);
+
 // Whether a file name matches a pattern of the file dialog ("*.names", "*"): "*" stands for
 // any run of characters, "?" for one. With `ignore_case`, as a system whose file names ignore
 // case compares them (FileNamesIgnoreCase), ASCII capitals and small letters are alike.

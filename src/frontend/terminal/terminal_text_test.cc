@@ -122,6 +122,19 @@ TEST(TerminalText, ListReplies) {
   EXPECT_GT(huge.number, 1000000000u);
 }
 
+TEST(TerminalText, AnswersThatMayHoldAPassword) {
+  const struct {
+    const char* typed;
+    bool holds;
+  } cases[] = {
+      {"DSN=shop;UID=ann;PWD=x", true},  {"Driver=PostgreSQL;Password = x", true},
+      {"dsn=shop;pwd=", true},           {"DSN=shop;UID=ann", false},
+      {"data/pwd_files/shop.db", false},  // a path, not a key
+      {"/home/ann/passwords.db", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HoldsPassword(c.typed), c.holds) << c.typed;
+}
+
 TEST(TerminalText, FilePatterns) {
   const struct {
     const char* name;

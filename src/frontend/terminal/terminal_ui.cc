@@ -6,9 +6,12 @@
 
 #include "app/help_command.h"
 #include "diag/interrupt.h"
+#include "diag/visible_text.h"
 #include "frontend/terminal/html_text.h"
+#include "frontend/terminal/list_picker.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/line_editor.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "ui/edit_field.h"
@@ -25,6 +28,8 @@ constexpr std::chrono::milliseconds TICK{200};
 constexpr std::chrono::seconds COUNT_LINE_EVERY{2};
 // How long the rest of a key's sequence may take to follow its Escape byte.
 constexpr int ESCAPE_WAIT_MS = 40;
+// How often a list that waits for a key looks whether the terminal was resized.
+constexpr int RESIZE_CHECK_MS = 150;
 
 bool IsRegularFile(const std::string& path) {
   int error = 0;
@@ -69,6 +74,11 @@ TerminalUi::TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings)
       settings_(std::move(settings)),
       start_directory_(CurrentDirectory()) {
   if (in_is_terminal_) MakeUnbuffered(in_);
+  // A terminal that takes no screen control (TERM=dumb) gets no line editor either.
+  if (in_is_terminal_ && out_is_terminal_ && settings_.screen) {
+    editor_ = std::make_unique<LineEditor>(in_, out);
+    if (!editor_->active()) editor_.reset();
+  }
 }
 
 TerminalUi::~TerminalUi() {
@@ -267,6 +277,24 @@ std::optional<std::string> TerminalUi::ReadLine(std::string_view prompt, bool* e
   // A terminal resized since the last prompt gets its window back, with the scrolling region of
   // its new height, before the prompt.
   if (screen_ready_ && SizeChanged()) DrawWindow();
+  if (editor_) {
+    std::string line;
+    switch (editor_->ReadLine(prompt, line)) {
+      case LineEditor::Ending::kLine:
+        return line;
+      case LineEditor::Ending::kEscape:
+        if (escaped) *escaped = true;
+        return std::string();
+      case LineEditor::Ending::kInterrupted:
+        Write("\n");
+        CheckInterrupt(*this);
+        return std::string();
+      case LineEditor::Ending::kEnd:
+        input_ended_ = true;
+        Write("\n");
+        return std::nullopt;
+    }
+  }
   Write(prompt);
   // Key by key where the prompt is on the terminal that is typed at: Escape answers at once,
   // and the keys that send sequences (arrows, Home) do not end up in the answer.
@@ -415,10 +443,25 @@ void TerminalUi::ShowLines(const std::vector<std::string>& lines,
   Write(out);
 }
 
-Choice TerminalUi::ChooseItem(const Subject&, std::string_view title,
+Choice TerminalUi::ChooseItem(const Subject& subject, std::string_view title,
                               const std::vector<std::string>& lines) {
   SetUpScreen();
   if (screen_ready_ && SizeChanged()) DrawWindow();  // the page for the terminal's height now
+  if (screen_ready_ && in_is_terminal_ && out_is_terminal_ && !lines.empty() && !input_ended_) {
+    std::vector<std::string> notes;
+    std::vector<bool> first;
+    if (subject.candidates.size() == lines.size()) {
+      for (const ColumnRef& candidate : subject.candidates) {
+        notes.push_back(candidate.type);
+        first.push_back(!subject.main_table.empty() && candidate.table == subject.main_table);
+      }
+    }
+    ListPicker picker(lines, notes, first);
+    if (std::optional<Choice> choice = PickItem(picker, title)) {
+      last_title_.clear();  // a numbered list after this one lists its lines again
+      return *choice;
+    }
+  }
   std::vector<std::size_t> every(lines.size());
   for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
   auto show_list = [&] {
@@ -476,6 +519,241 @@ Choice TerminalUi::ChooseItem(const Subject&, std::string_view title,
       }
     }
   }
+}
+
+std::optional<Choice> TerminalUi::PickItem(ListPicker& picker, std::string_view title) {
+  CheckInterrupt(*this);
+  for (;;) {
+    std::optional<KeyByKey> keys;
+    keys.emplace(in_);
+    if (!keys->active()) return std::nullopt;
+    PickerArea area = OpenPickerArea(picker.ShownCount());
+    DrawPicker(picker, title, area);
+    std::optional<Choice> choice;
+    bool help = false;
+    while (!choice && !help) {
+      switch (NextKey()) {
+        case Key::kNone:
+          continue;
+        case Key::kResized:
+          area = ReopenPickerArea(picker.ShownCount());
+          break;
+        case Key::kInterrupt:
+          ClosePickerArea(area, "");
+          keys.reset();
+          CheckInterrupt(*this);  // ends the run; should it not, the list is shown again
+          keys.emplace(in_);
+          area = OpenPickerArea(picker.ShownCount());
+          break;
+        case Key::kCtrlD:  // the end of the input, with nothing typed
+          if (!picker.filter().empty()) continue;
+          [[fallthrough]];
+        case Key::kEnd:
+          input_ended_ = true;
+          choice = Choice{Choice::kCancelled, 0};
+          break;
+        case Key::kEscape:
+          choice = Choice{Choice::kCancelled, 0};
+          break;
+        case Key::kEnter:
+          if (std::optional<std::size_t> line = picker.Highlighted()) {
+            choice = Choice{Choice::kChosen, *line};
+          } else if (picker.filter() == "q" || picker.filter() == "Q") {
+            choice = Choice{Choice::kCancelled, 0};
+          } else {
+            choice = Choice{Choice::kNoSelection, 0};
+          }
+          break;
+        case Key::kUp:
+          picker.Move(-1);
+          break;
+        case Key::kDown:
+          picker.Move(1);
+          break;
+        case Key::kPageUp:
+          picker.Move(-static_cast<long>(area.rows - 3));
+          break;
+        case Key::kPageDown:
+          picker.Move(static_cast<long>(area.rows - 3));
+          break;
+        case Key::kHome:
+          picker.MoveToFirst();
+          break;
+        case Key::kEndKey:
+          picker.MoveToLast();
+          break;
+        case Key::kErase: {
+          std::string text = picker.filter();
+          while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
+            text.pop_back();
+          }
+          if (!text.empty()) text.pop_back();
+          picker.SetFilter(std::move(text));
+          break;
+        }
+        case Key::kEraseAll:
+          picker.SetFilter("");
+          break;
+        case Key::kText:
+          if (picker.filter().empty() && key_text_ == "?") {
+            help = true;
+          } else {
+            picker.SetFilter(picker.filter() + key_text_);
+          }
+          break;
+      }
+      if (!choice && !help) DrawPicker(picker, title, area);
+    }
+    std::string summary;
+    if (choice && choice->kind == Choice::kChosen) {
+      summary = std::string(title) + "  " + std::to_string(choice->index + 1) + "  " +
+                picker.Line(choice->index);
+    }
+    ClosePickerArea(area, summary);
+    keys.reset();
+    if (choice) return choice;
+    ShowHelp();
+  }
+}
+
+TerminalUi::Key TerminalUi::NextKey() {
+  if (InterruptRequested()) return Key::kInterrupt;
+  if (!InputWithin(in_, RESIZE_CHECK_MS)) {
+    if (InterruptRequested()) return Key::kInterrupt;
+    return SizeChanged() ? Key::kResized : Key::kNone;
+  }
+  errno = 0;
+  const int c = ReadTerminalByte(in_);
+  if (c == EOF) {
+    if (errno != EINTR) return Key::kEnd;
+    std::clearerr(in_);
+    return InterruptRequested() ? Key::kInterrupt : Key::kNone;
+  }
+  switch (c) {
+    case '\r':
+    case '\n':
+      return Key::kEnter;
+    case 0x04:
+      return Key::kCtrlD;
+    case 0x7f:
+    case 0x08:
+      return Key::kErase;
+    case 0x15:  // Ctrl-U
+      return Key::kEraseAll;
+    case 0x0e:  // Ctrl-N
+      return Key::kDown;
+    case 0x10:  // Ctrl-P
+      return Key::kUp;
+    case 0x1b:
+      return EscapeKey();
+    default:
+      break;
+  }
+  if (c < 0x20) return Key::kNone;
+  key_text_.assign(1, static_cast<char>(c));
+  // The rest of a character's UTF-8 bytes come with its first.
+  const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  while (key_text_.size() < length && InputWithin(in_, ESCAPE_WAIT_MS)) {
+    const int next = std::fgetc(in_);
+    if (next == EOF) break;
+    key_text_ += static_cast<char>(next);
+  }
+  return Key::kText;
+}
+
+TerminalUi::Key TerminalUi::EscapeKey() {
+  // A key's sequence follows its Escape at once; Escape alone is the key itself.
+  if (!InputWithin(in_, ESCAPE_WAIT_MS)) return Key::kEscape;
+  const int next = std::fgetc(in_);
+  if (next == 'O') {
+    switch (std::fgetc(in_)) {
+      case 'A':
+        return Key::kUp;
+      case 'B':
+        return Key::kDown;
+      case 'H':
+        return Key::kHome;
+      case 'F':
+        return Key::kEndKey;
+      default:
+        return Key::kNone;
+    }
+  }
+  if (next != '[') return Key::kNone;
+  std::string parameters;
+  int final = EOF;
+  for (;;) {
+    final = std::fgetc(in_);
+    if (final == EOF || (final >= 0x40 && final <= 0x7e)) break;
+    parameters += static_cast<char>(final);
+  }
+  switch (final) {
+    case 'A':
+      return Key::kUp;
+    case 'B':
+      return Key::kDown;
+    case 'H':
+      return Key::kHome;
+    case 'F':
+      return Key::kEndKey;
+    case '~':
+      if (parameters == "1" || parameters == "7") return Key::kHome;
+      if (parameters == "4" || parameters == "8") return Key::kEndKey;
+      if (parameters == "5") return Key::kPageUp;
+      if (parameters == "6") return Key::kPageDown;
+      return Key::kNone;
+    default:
+      return Key::kNone;
+  }
+}
+
+namespace {
+
+// The sequence that moves the cursor `n` rows up (nothing for none: a count of 0 means 1).
+std::string RowsUp(int n) { return n > 0 ? "\033[" + std::to_string(n) + "A" : ""; }
+
+}  // namespace
+
+int TerminalUi::PickerRows(std::size_t shown) const {
+  const int room = std::max(size_.rows - WINDOW_ROWS, 4);
+  const long wanted = static_cast<long>(std::min<std::size_t>(shown, 1000)) + 3;
+  return static_cast<int>(std::clamp<long>(wanted, 5, room));
+}
+
+TerminalUi::PickerArea TerminalUi::OpenPickerArea(std::size_t shown) {
+  // The rows are made below the cursor, scrolling what is above only as far as they need.
+  PickerArea area{.rows = PickerRows(shown), .cursor_row = 0};
+  Write("\r" + std::string(static_cast<std::size_t>(area.rows - 1), '\n') + RowsUp(area.rows - 1));
+  return area;
+}
+
+TerminalUi::PickerArea TerminalUi::ReopenPickerArea(std::size_t shown) {
+  // Where the terminal has put what was shown is unknown after a resize: the window is drawn
+  // for the new size and the list starts again under it.
+  DrawWindow();
+  Write("\033[" + std::to_string(WINDOW_ROWS + 1) + ";1H\033[J");
+  return PickerArea{.rows = PickerRows(shown), .cursor_row = 0};
+}
+
+void TerminalUi::DrawPicker(ListPicker& picker, std::string_view title, PickerArea& area) {
+  std::vector<std::string> rows =
+      picker.ScreenRows(title, area.rows, size_.columns, settings_.color);
+  std::string out = "\r" + RowsUp(area.cursor_row);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out += rows[i] + "\033[K";
+    if (i + 1 < rows.size()) out += "\n";
+  }
+  // The cursor waits after the filter's text.
+  const std::string filter_row = rows[ListPicker::FILTER_ROW];
+  out += RowsUp(static_cast<int>(rows.size()) - 1 - ListPicker::FILTER_ROW) + "\r";
+  const std::size_t column = DisplayWidth(filter_row);
+  if (column > 0) out += "\033[" + std::to_string(column) + "C";
+  area.cursor_row = ListPicker::FILTER_ROW;
+  Write(out);
+}
+
+void TerminalUi::ClosePickerArea(const PickerArea& area, const std::string& summary) {
+  Write("\r" + RowsUp(area.cursor_row) + "\033[J" + (summary.empty() ? "" : summary + "\n"));
 }
 
 std::optional<std::string> TerminalUi::EditText(const Subject& subject, std::string_view title,
@@ -560,17 +838,9 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
       std::string(subject.topic == Topic::kNamesFile ? "Names file" : "File") +
       " (number or path, q to cancel, ? for help): ";
   for (;;) {
-    bool escaped = false;
-    std::optional<std::string> line = ReadLine(prompt, &escaped);
-    if (!line || escaped) return std::nullopt;
-    std::string_view typed = Trimmed(*line);
-    if (typed.empty()) continue;
-    if (typed == "q" || typed == "Q") return std::nullopt;
-    if (typed == "?") {
-      ShowHelp();
-      show_files();
-      continue;
-    }
+    std::optional<std::string> answer = AskText(prompt, show_files);
+    if (!answer) return std::nullopt;
+    std::string_view typed = *answer;
     ListReply reply = ParseListReply(typed);
     std::string path;
     if (reply.kind == ListReply::kNumber && reply.number >= 1 && reply.number <= files.size()) {
@@ -585,6 +855,26 @@ std::optional<std::string> TerminalUi::ChooseFile(const Subject& subject,
     if (IsRegularFile(path)) return ChosenPath(path);
     Tell(Subject{}, "Open", path + "\nFile not found.\nCheck the file name and try again.",
          Icon::kWarning);
+  }
+}
+
+std::optional<std::string> TerminalUi::AskText(const std::string& prompt,
+                                               const std::function<void()>& show) {
+  for (;;) {
+    bool escaped = false;
+    std::optional<std::string> line = ReadLine(prompt, &escaped);
+    if (!line || escaped) return std::nullopt;
+    std::string typed(Trimmed(*line));
+    if (typed.empty()) continue;
+    if (typed == "q" || typed == "Q") return std::nullopt;
+    if (typed == "?") {
+      ShowHelp();
+      show();
+      continue;
+    }
+    // A connection string typed with its password stays out of the history all the same.
+    if (editor_ && !HoldsPassword(typed)) editor_->Remember(typed);
+    return typed;
   }
 }
 
@@ -608,17 +898,10 @@ std::optional<DataSourceChoice> TerminalUi::ChooseDataSource(
   };
   show_sources();
   for (;;) {
-    bool escaped = false;
-    std::optional<std::string> line = ReadLine("Data source (q to cancel, ? for help): ", &escaped);
-    if (!line || escaped) return std::nullopt;
-    std::string_view typed = Trimmed(*line);
-    if (typed.empty()) continue;
-    if (typed == "q" || typed == "Q") return std::nullopt;
-    if (typed == "?") {
-      ShowHelp();
-      show_sources();
-      continue;
-    }
+    std::optional<std::string> answer =
+        AskText("Data source (q to cancel, ? for help): ", show_sources);
+    if (!answer) return std::nullopt;
+    std::string_view typed = *answer;
     ListReply reply = ParseListReply(typed);
     if (reply.kind == ListReply::kNumber && reply.number >= 1 && reply.number <= known.size()) {
       return DataSourceChoice{.kind = DataSourceChoice::kDsn, .text = known[reply.number - 1].name};

@@ -2,9 +2,10 @@
 //
 // When its output is a terminal it keeps the window (title, the four steps, the record count)
 // in place at the top of the screen and lets questions and messages scroll below it; otherwise
-// it writes steps and messages as plain lines, like PlainUi. Questions are read line by line
-// from its input: Yes/No, a numbered list that typed text narrows, a file path, the data
-// source; texts are edited in the user's editor. "?" at any prompt opens the help document.
+// it writes steps and messages as plain lines, like PlainUi. Lists are chosen from key by key
+// where the terminal allows (ListPicker), else as numbered lines; the other questions are read
+// line by line (Yes/No, a file path, the data source), edited with the line editor where the
+// build has one; texts are edited in the user's editor. "?" at any prompt opens the help document.
 // End of input at a prompt counts as the user giving up, so no prompt waits for ever; an
 // interrupt (Ctrl-C) at a prompt ends the run.
 #ifndef BRACKWEN_FRONTEND_TERMINAL_TERMINAL_UI_H_
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,9 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/terminal/list_picker.h"
 #include "frontend/terminal/terminal_text.h"
 #include "frontend/unattended/plain_ui.h"
 #include "platform/console.h"
+#include "platform/line_editor.h"
 
 namespace brackwen {
 
@@ -55,7 +59,10 @@ class TerminalUi : public PlainUi {
                 Icon icon) override;
   void Tell(const Subject& subject, std::string_view caption, std::string_view text,
             Icon icon) override;
-  // The title and the numbered lines (a long list shows its first page). A number chooses
+  // Where the window is kept in place and the keys can be read one by one, the list is a
+  // picker that narrows as the user types (PickItem), the main table's columns first, each
+  // with its type. Elsewhere (TERM=dumb, a pipe, a console that edits the line itself):
+  // the title and the numbered lines (a long list shows its first page). A number chooses
   // (one outside the list is told the range, and asked again), Enter alone is no selection, q,
   // Escape or the end of the input cancels, "*" lists everything, the text of a whole line chooses
   // that line, and any other text lists the lines that hold it (LinesContaining: in the names,
@@ -95,14 +102,59 @@ class TerminalUi : public PlainUi {
 
  private:
   // The next line of input, after `prompt`; nothing at the end of the input, now and after.
-  // An interrupt, also one that breaks off the wait, ends the run (CheckInterrupt). At a
-  // terminal the keys are taken one by one: Escape alone ends the line empty with `escaped`
-  // set (where it is given; elsewhere it is ignored), Backspace and Ctrl-U erase, Ctrl-D on an
-  // empty line ends the input, and the sequences of other keys are dropped.
+  // An interrupt, also one that breaks off the wait, ends the run (CheckInterrupt). With a
+  // line editor (LineEditor) the line is edited there, and Escape alone ends it empty with
+  // `escaped` set. Otherwise, at a terminal the keys are taken one by one: Escape alone ends the
+  // line empty with `escaped` set (where it is given; elsewhere it is ignored), Backspace and
+  // Ctrl-U erase, Ctrl-D on an empty line ends the input, and the sequences of other keys are
+  // dropped.
   std::optional<std::string> ReadLine(std::string_view prompt, bool* escaped = nullptr);
+  // What the user typed at a prompt for a path, a name or a connection string: without the
+  // blanks around it, never empty, and kept in the line editor's history (unless it may hold a
+  // password). Nothing when the user gives up (q, Escape, the end of the input); "?" shows the
+  // help and then `show` again.
+  std::optional<std::string> AskText(const std::string& prompt, const std::function<void()>& show);
   enum class KeyEffect { kNone, kEnter, kEnd, kEscape };
   // Takes the key `c` into `line`, echoing it.
   KeyEffect TakeKey(int c, std::string& line);
+  // The list of ChooseItem where the terminal reads key by key: typing narrows the lines,
+  // the arrows (and PgUp, PgDn, Home, End, Ctrl-P, Ctrl-N) move the highlight, Enter chooses
+  // the highlighted line (or is no selection when none is left; "q" with no line left
+  // cancels), Escape and Ctrl-D cancel, "?" with nothing typed opens the help. A resize draws
+  // the window and the list again for the new size. Nothing when the keys cannot be read so.
+  std::optional<Choice> PickItem(ListPicker& picker, std::string_view title);
+  enum class Key {
+    kNone,
+    kResized,
+    kInterrupt,
+    kEnd,
+    kCtrlD,
+    kEscape,
+    kEnter,
+    kUp,
+    kDown,
+    kPageUp,
+    kPageDown,
+    kHome,
+    kEndKey,
+    kErase,
+    kEraseAll,
+    kText,
+  };
+  // The next key of the picker, waiting for it; kText leaves the character in key_text_.
+  Key NextKey();
+  Key EscapeKey();
+  // Rows of the screen that the picker takes, below the cursor; the cursor's row in them.
+  struct PickerArea {
+    int rows = 0;
+    int cursor_row = 0;
+  };
+  int PickerRows(std::size_t shown) const;
+  PickerArea OpenPickerArea(std::size_t shown);
+  PickerArea ReopenPickerArea(std::size_t shown);
+  void DrawPicker(ListPicker& picker, std::string_view title, PickerArea& area);
+  // Clears the picker's rows and writes `summary` (when given) in their place.
+  void ClosePickerArea(const PickerArea& area, const std::string& summary);
   void Write(std::string_view text);
   void ShowBox(std::string_view caption, std::string_view text, Icon icon);
   void ShowTitle(std::string_view title);
@@ -143,6 +195,9 @@ class TerminalUi : public PlainUi {
   std::unique_ptr<ScrollRegionGuard> guard_;
   std::string last_title_;
   std::vector<std::string> last_lines_;
+  std::string key_text_;  // the character of the last Key::kText
+  // Line editing and the history of the prompts, where the build and the terminal have them.
+  std::unique_ptr<LineEditor> editor_;
   // The working directory when the program started. The import moves to the names file's
   // folder before the data source is chosen, but a user types paths as the shell sees them.
   std::string start_directory_;
