@@ -6,7 +6,7 @@
 
 #include "draft/names_text.h"
 #include "extract/check_field.h"
-#include "extract/number_text.h"
+#include "namesfile/datetime.h"
 
 namespace brackwen {
 namespace {
@@ -65,18 +65,18 @@ void AddValue(ColumnProfile& p, std::string_view value, bool null) {
   }
   // A check that one value failed is not made again.
   if (p.all_numbers) {
-    p.all_numbers = IsNumberText(value);
+    p.all_numbers = FitsNumber(value);
     p.all_whole = p.all_numbers && p.all_whole && IsWholeNumber(value);
   }
+  // A date (or time) alone is a value that the check keeps whole: only the date (or time) of a
+  // longer one would reach the data file.
   if (p.all_dated) {
-    std::optional<std::string_view> date = DateFieldText(value);
-    p.all_dated = date.has_value();
-    p.all_dates = p.all_dated && p.all_dates && date->size() == value.size();
+    p.all_dated = FitsDate(value);
+    p.all_dates = p.all_dated && p.all_dates && value.size() == DATE_LENGTH;
   }
   if (p.all_timed) {
-    std::optional<std::string_view> time = TimeFieldText(value);
-    p.all_timed = time.has_value();
-    p.all_times = p.all_timed && p.all_times && time->size() == value.size();
+    p.all_timed = FitsTime(value);
+    p.all_times = p.all_timed && p.all_times && value.size() == TIME_LENGTH;
   }
   if (p.all_timestamps) p.all_timestamps = FitsTimestamp(value, p.origin_day);
   if (!p.many_distinct() &&
