@@ -122,4 +122,26 @@ void ReadCatalog(RunState& run, OdbcHandles& odbc, Catalog& catalog) {
   }
 }
 
+int Catalog::FindTable(std::string_view name) const {
+  for (int t = 1; t <= TableCount(); ++t) {
+    if (TableList[t] == name) return t;
+  }
+  return 0;
+}
+
+int Catalog::FindColumn(int table, std::string_view name) const {
+  for (int k = 1; k <= ColumnCount(); ++k) {
+    if (ColumnTable[k] == table && ColumnName[k] == name) return k;
+  }
+  return 0;
+}
+
+std::vector<int> Catalog::ColumnsOf(int table) const {
+  std::vector<int> columns;
+  for (int k = 1; k <= ColumnCount(); ++k) {
+    if (ColumnTable[k] == table) columns.push_back(k);
+  }
+  return columns;
+}
+
 }  // namespace brackwen
