@@ -56,11 +56,11 @@ constexpr std::string_view LOCK_EXTENSION = ".lock";
 // without a trailing ".names" (in any case where file names ignore case: EndsWithExtension).
 std::string NamesFileStem(const std::string& path);
 
-// Asks the user for an existing names file. On success the working directory is the file's
-// folder, FileStem its name without a trailing ".names" and NamesExtension that ".names" as the
-// name spells it; false when no file was chosen or the stem is empty. A chosen path that names
-// no file, or whose folder cannot be made the working directory, is told with the path and the
-// system's reason.
+// Asks the user for an existing names file. On success NamesFolder is the file's folder (as the
+// chosen path gives it: the working directory stays where it is), FileStem its name without a
+// trailing ".names" and NamesExtension that ".names" as the name spells it; false when no file
+// was chosen or the stem is empty. A chosen path that names no file is told with the path and
+// the system's reason.
 bool ChooseNamesFile(RunState& run);
 
 // Asks the user for the data source, among those that the driver manager knows. Giving up ends

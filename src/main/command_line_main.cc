@@ -48,11 +48,6 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     WriteText(stderr, VisibleText(name) + ": " + VisibleLines(error) + "\n");
     return 2;
   }
-  // The run moves into the names file's folder before it connects: a relative database path
-  // means the folder the program was started in.
-  if (options->sqlite && !options->sqlite->empty() && IsRelativePath(*options->sqlite)) {
-    options->sqlite = AbsolutePath(*options->sqlite);
-  }
   batch = batch || options->batch;
   // Nobody could choose them later: both are named at once.
   std::string missing;

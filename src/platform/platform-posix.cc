@@ -150,8 +150,6 @@ std::string CurrentDirectory() {
   return buffer.data();
 }
 
-int ChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0 ? 0 : errno; }
-
 int CurrentYearUtc() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};

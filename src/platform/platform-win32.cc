@@ -174,10 +174,6 @@ std::string CurrentDirectory() {
   return Utf8Of(std::wstring_view(path.data(), n));
 }
 
-int ChangeDirectory(const std::string& path) {
-  return SetCurrentDirectoryW(WideOf(path).c_str()) ? 0 : LastErrno();
-}
-
 int CurrentYearUtc() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};

@@ -44,9 +44,6 @@ std::string ExecutablePath(const char* argv0);
 // The current working directory; "" when the system cannot tell.
 std::string CurrentDirectory();
 
-// Makes `path` the current working directory: 0, or the error number.
-int ChangeDirectory(const std::string& path);
-
 // The calendar year now, in universal time.
 int CurrentYearUtc();
 

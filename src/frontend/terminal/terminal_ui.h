@@ -143,9 +143,6 @@ class TerminalUi : public PlainUi {
   std::unique_ptr<ScrollRegionGuard> guard_;
   std::string last_title_;
   std::vector<std::string> last_lines_;
-  // The working directory when the program started. The import moves to the names file's
-  // folder before the data source is chosen, but a user types paths as the shell sees them.
-  std::string start_directory_;
 };
 
 }  // namespace brackwen
