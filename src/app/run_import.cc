@@ -96,26 +96,26 @@ std::string DataFilePath(const RunState& run) { return InNamesFolder(run, DataFi
 std::string TestFilePath(const RunState& run) { return InNamesFolder(run, TestFileName(run)); }
 
 // What the user agreed to replace: an existing data file (and test file) is replaced only with
-// the user's consent. Existence is asked of the file system: a file that exists but cannot be
-// read is still a file to replace.
+// the user's consent, given in advance (`overwrite`) or asked for. Existence is asked of the file
+// system: a file that exists but cannot be read is still a file to replace.
 struct Consent {
   bool data = false;
   bool test = false;
 };
 
-Consent ConfirmReplacing(RunState& run, const SplitRule& split) {
+Consent ConfirmReplacing(RunState& run, const SplitRule& split, bool overwrite) {
   Consent consent;
   run.CurrentFilePath = DataFileName(run);
   if (PathExists(DataFilePath(run))) {
-    if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
-                         "Data file already exists\nContinue?", Icon::kWarning)) {
+    if (!overwrite && !run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+                                       "Data file already exists\nContinue?", Icon::kWarning)) {
       throw FatalExit(1);
     }
     consent.data = true;
   }
   if (split.splits() && PathExists(TestFilePath(run))) {
-    if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
-                         "Test file already exists\nContinue?", Icon::kWarning)) {
+    if (!overwrite && !run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+                                       "Test file already exists\nContinue?", Icon::kWarning)) {
       throw FatalExit(1);
     }
     consent.test = true;
@@ -187,7 +187,8 @@ void CheckDataFileWritable(RunState& run, const SplitRule& split) {
 // The statement over the columns of the attributes: read from the catalog, given by the options
 // or matched by name, and asked for where neither decides.
 std::string ComposeStatement(RunState& run, const ImportRequest& request,
-                             const AttributeTable& attributes, OdbcHandles& odbc, bool& edited) {
+                             const AttributeTable& attributes, OdbcHandles& odbc, bool& edited,
+                             GivenJoins& joins) {
   Catalog catalog;
   ReadCatalog(run, odbc, catalog);
   CheckInterrupt(run.ui);
@@ -196,7 +197,19 @@ std::string ComposeStatement(RunState& run, const ImportRequest& request,
   ColumnMapping mapping;
   MapAttributes(run, attributes, catalog, mapping, given);
   CheckInterrupt(run.ui);
-  return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote, &edited);
+  return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote, &edited, &joins);
+}
+
+// A --join that the statement did not need is refused, not ignored: a usage error.
+void RefuseUnusedJoins(RunState& run, const GivenJoins& joins) {
+  std::vector<std::string> unused;
+  for (std::size_t j = 0; j < joins.joins.size(); ++j) {
+    if (joins.used[j]) continue;
+    unused.push_back(JoinOption(joins.joins[j]) + ": this import never joins table " +
+                     VisibleText(joins.joins[j].table) +
+                     " to another table, so the option has no use.");
+  }
+  if (!unused.empty()) UsageError(run, unused);
 }
 
 // What the extraction wrote, file by file.
@@ -436,8 +449,8 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
 }
 
 void TellNotReadOnly(RunState& run, OdbcHandles& odbc) {
-  if (odbc.ReadOnly || odbc.NotReadOnlyTold) return;
-  odbc.NotReadOnlyTold = true;
+  if (odbc.read_only || odbc.not_read_only_told) return;
+  odbc.not_read_only_told = true;
   const std::string dbms = odbc.Driver.dbms.empty() ? "this data source" : odbc.Driver.dbms;
   run.ui.Tell(Subject{}, "Read-Only",
               "The driver of " + dbms +
@@ -452,10 +465,10 @@ std::string NamesFileStem(const std::string& path) {
   return name;
 }
 
-bool ChooseNamesFile(RunState& run) {
+bool ChooseNamesFile(RunState& run, const std::optional<std::string>& given) {
   Subject subject{.topic = Topic::kNamesFile};
   std::optional<std::string> chosen =
-      run.ui.ChooseFile(subject, "Names Files (*.names)", "*.names", "names");
+      given ? given : run.ui.ChooseFile(subject, "Names Files (*.names)", "*.names", "names");
   if (!chosen) return false;
   int error = 0;
   const FileKind kind = KindOf(*chosen, error);
@@ -493,14 +506,15 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   ImportResult result;
   const bool writes_data = !request.check_only && !request.dry_run && !request.preview;
   if (!request.check_only) SetStep(run, 0, true);
-  if (!ChooseNamesFile(run)) throw FatalExit(1);
+  if (!ChooseNamesFile(run, request.names_file)) throw FatalExit(1);
+  run.ContinueAfterErrors = request.continue_after_errors;
   CheckInterrupt(run.ui);
   FileLock lock;
   Consent consent;
   if (writes_data) {
     LockDataFile(run, lock);
     RemoveLeftTemporaries(run);
-    consent = ConfirmReplacing(run, request.split);
+    consent = ConfirmReplacing(run, request.split, request.overwrite);
   }
   ReadAttributes(run, result.attributes);
   if (request.check_only) return result;
@@ -514,11 +528,13 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
 
   SetStep(run, 2, false);
   bool edited = false;
+  GivenJoins joins{request.joins, std::vector<bool>(request.joins.size(), false)};
   result.statement = request.statement
                          ? *request.statement
-                         : ComposeStatement(run, request, result.attributes, odbc, edited);
+                         : ComposeStatement(run, request, result.attributes, odbc, edited, joins);
   CheckInterrupt(run.ui);
   run.ui.QuestionsDone();
+  RefuseUnusedJoins(run, joins);
   if (request.dry_run) return result;
   if (request.statement || edited) TellNotReadOnly(run, odbc);
   if (request.preview) {

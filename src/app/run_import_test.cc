@@ -201,10 +201,10 @@ TEST(TellNotReadOnly, OncePerConnection) {
   ScriptedUi ui;
   RunState run(ui);
   OdbcHandles odbc;
-  odbc.ReadOnly = true;
+  odbc.read_only = true;
   TellNotReadOnly(run, odbc);
   EXPECT_TRUE(ui.Messages().empty());
-  odbc.ReadOnly = false;
+  odbc.read_only = false;
   odbc.Driver.dbms = "Firebird";
   TellNotReadOnly(run, odbc);
   TellNotReadOnly(run, odbc);

@@ -31,6 +31,8 @@ struct RunState {
   // A run that writes nothing (a preview) goes on past ERROR_LIMIT without asking: the further
   // errors are only counted, for the summary.
   bool ReadOnPastErrorLimit = false;
+  // The user said in advance to go on at ERROR_LIMIT (--continue-after-errors): nobody is asked.
+  bool ContinueAfterErrors = false;
 };
 
 }  // namespace brackwen

@@ -10,6 +10,7 @@
 #include "datasource/statement_count.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "diag/report.h"
 #include "diag/shell_quote.h"
 #include "diag/visible_text.h"
 #include "extract/check_field.h"
@@ -218,7 +219,7 @@ DistinctCount CountDistinct(RunState& run, OdbcHandles& odbc, const std::string&
   return count;
 }
 
-std::string RowsText(long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
+std::string RowsText(long rows) { return Counted(rows, "row"); }
 
 // The table that an import of the draft starts from: that of the target's column, as far as
 // the request tells it before the rows are read; the last table when it names none (the last

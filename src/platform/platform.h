@@ -151,6 +151,10 @@ class ReplacementFile {
   void Remove();
 
  private:
+  // Creates and opens the file `path` for `target` (see Create) and registers it to be removed
+  // when the process is ended: 0, EEXIST when something has that name, or the error number.
+  int CreateNew(const std::string& path, const std::string& target);
+
   struct State;
   std::unique_ptr<State> state_;
 };
