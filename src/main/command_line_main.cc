@@ -50,8 +50,10 @@ int CommandLineMain(const CommandLine& line, Ui& front, bool batch, bool show_re
     WriteText(stdout, std::string("Brackwen ") + BRACKWEN_VERSION + "\n");
     return 0;
   }
-  Answers answers;
-  if (!AnswersFromOptions(*options, answers, error)) {
+  // What the options answer, for the line that repeats the run; the import takes them from the
+  // options themselves.
+  Answers in_advance;
+  if (!AnswersFromOptions(*options, in_advance, error)) {
     WriteText(stderr, VisibleText(name) + ": " + VisibleLines(error) + "\n");
     return 2;
   }
@@ -72,7 +74,6 @@ int CommandLineMain(const CommandLine& line, Ui& front, bool batch, bool show_re
     return 1;
   }
   const std::string start_directory = CurrentDirectory();
-  const Answers in_advance = answers;
   AnsweringUi ui(front, batch);
   // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.
   InterruptGuard interrupts;
