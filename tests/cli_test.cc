@@ -255,6 +255,8 @@ TEST(CommandLine, RelativeDatabasePathMeansTheStartingFolder) {
   ProcessResult r = Brackwen({"--sqlite", "data/iris.db", "data/iris.names"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Read("data/iris.data"), "5.1,3.5,Iris-setosa.\n");
+  // The data file goes beside the names file; messages name it without the folder.
+  EXPECT_NE(r.err.find("1 records/cases written to iris.data\n"), std::string::npos) << r.err;
 }
 
 // The names of the files in `dir`, sorted.

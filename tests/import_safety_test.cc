@@ -156,7 +156,7 @@ TEST_P(ImportSafety, EditedStatementsThatWriteAreRefused) {
 // but its session is read-only too.
 TEST_P(ImportSafety, TheSessionIsReadOnly) {
   ASSERT_TRUE(Connect());
-  EXPECT_TRUE(odbc.ReadOnly) << odbc.Driver.dbms;
+  EXPECT_TRUE(odbc.read_only) << odbc.Driver.dbms;
   {
     OdbcStatement statement(run, odbc);
     EXPECT_THROW(statement.Execute("DELETE FROM orders", "executing query"), FatalExit);

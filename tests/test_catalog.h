@@ -17,6 +17,7 @@ inline Catalog MakeCatalog(
   Catalog catalog;
   for (const auto& [table, columns] : tables) {
     catalog.TableList.push_back(table);
+    catalog.TableSourceName.push_back(table);
     for (const std::string& column : columns) {
       catalog.ColumnName.push_back(column);
       catalog.ColumnTable.push_back(catalog.TableCount());

@@ -47,7 +47,10 @@ int RunCommandLine(const Options& options, Ui& ui, const Answers& in_advance,
       RunDraftNames(run, options, statement, settings.program);
       return 0;
     }
-    ImportRequest request{.data_source = options.DataSource(),
+    ImportRequest request{.names_file = options.names_file,
+                          .data_source = options.DataSource(),
+                          .overwrite = options.overwrite,
+                          .continue_after_errors = options.continue_after_errors,
                           .check_only = options.check,
                           .dry_run = options.dry_run,
                           .maps = options.maps,

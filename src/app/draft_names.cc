@@ -6,6 +6,7 @@
 #include "datasource/odbc.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "diag/report.h"
 #include "diag/shell_quote.h"
 #include "diag/visible_text.h"
 #include "draft/draft.h"
@@ -113,16 +114,15 @@ void RunDraftNames(RunState& run, const Options& options,
       .program = program,
       .names_file = names_file,
       .connection = connection,
-      .answers = {.maps = draft.maps, .joins = draft.joins, .password = odbc.PasswordGiven},
+      .answers = {.maps = draft.maps, .joins = draft.joins, .password = odbc.password_given},
       .sql_file = sql_file,
       .unattended = false,
       .overwrite = false};
   const ReplayCommand command = BuildReplayCommand(import);
   const PrintedCommand check = QuoteCommand({program, "--check", names_file});
   const std::size_t count = draft.attributes.size();
-  std::string text = "Wrote " + VisibleText(path) + ": " + std::to_string(count) +
-                     (count == 1 ? " attribute" : " attributes") + ", the target `" +
-                     VisibleText(draft.attributes[draft.target].name) + "'.\n" +
+  std::string text = "Wrote " + VisibleText(path) + ": " + Counted(count, "attribute") +
+                     ", the target `" + VisibleText(draft.attributes[draft.target].name) + "'.\n" +
                      "Check it, edit it where its comments call for it, and import with it:\n";
   if (check.problem.empty()) {
     text += "  " + check.line + "\n  " + ShownCommand(command, "The import command") + "\n";

@@ -59,8 +59,8 @@ std::string ShownCommand(const ReplayCommand& command, std::string_view what);
 // <stem>.edited.sql beside the data file (<stem>.edited-2.sql and so on where that holds
 // another text: none is replaced) and shows, through `ui`, the command that repeats the
 // import without a question. `in_advance` are the answers that the options gave, `given` those
-// given at the prompts; `start_directory` is where the program was started (relative paths of
-// the options are read from there), and the current directory is the data file's.
+// given at the prompts; `start_directory` is the working directory, from which relative paths
+// of the options are read.
 // With `after_failure`, the import failed or was cancelled: when the user answered more than the
 // names file at the prompts, the same, as a command that answers what was answered and asks the
 // rest, so that nothing need be answered twice; No at the error limit counts as an answer.

@@ -66,49 +66,56 @@ void ReportStoppedImport(RunState& run, std::initializer_list<OutputFile> files)
     int error = 0;
     const long kept = data.KeepPartial(error);
     const std::string kind = file.kind;
+    const std::string name = FileNameOf(data.path());
+    const std::string partial = FileNameOf(data.partial_path());
     if (data.committed()) {
-      text += "The " + kind + " " + data.path() + " was replaced.\n";
+      text += "The " + kind + " " + name + " was replaced.\n";
     } else {
-      text += data.replaces() ? "The " + kind + " " + data.path() + " was left as it was.\n"
-                              : "No " + kind + " " + data.path() + " was created.\n";
+      text += data.replaces() ? "The " + kind + " " + name + " was left as it was.\n"
+                              : "No " + kind + " " + name + " was created.\n";
     }
     if (error != 0) {
-      text += "The records written could not be kept in " + data.partial_path() + ": " +
+      text += "The records written could not be kept in " + partial + ": " +
               SystemErrorText(error) + "\n";
     } else if (kept == 1) {
-      text += "The first record is kept in " + data.partial_path() + ".\n";
+      text += "The first record is kept in " + partial + ".\n";
     } else if (kept > 1) {
-      text += "The first " + std::to_string(kept) + " records are kept in " + data.partial_path() +
-              ".\n";
+      text += "The first " + std::to_string(kept) + " records are kept in " + partial + ".\n";
     }
   }
   run.ui.Tell(Subject{}, "Import Stopped", text, Icon::kWarning);
 }
 
-std::string DataFilePath(const RunState& run) { return run.FileStem + ".data"; }
-std::string TestFilePath(const RunState& run) { return run.FileStem + ".test"; }
+// The files beside the names file: their names as messages give them, and their paths.
+std::string DataFileName(const RunState& run) { return run.FileStem + ".data"; }
+std::string TestFileName(const RunState& run) { return run.FileStem + ".test"; }
+std::string InNamesFolder(const RunState& run, const std::string& name) {
+  return JoinPath(run.NamesFolder, name);
+}
+std::string DataFilePath(const RunState& run) { return InNamesFolder(run, DataFileName(run)); }
+std::string TestFilePath(const RunState& run) { return InNamesFolder(run, TestFileName(run)); }
 
 // What the user agreed to replace: an existing data file (and test file) is replaced only with
-// the user's consent. Existence is asked of the file system: a file that exists but cannot be
-// read is still a file to replace.
+// the user's consent, given in advance (`overwrite`) or asked for. Existence is asked of the file
+// system: a file that exists but cannot be read is still a file to replace.
 struct Consent {
   bool data = false;
   bool test = false;
 };
 
-Consent ConfirmReplacing(RunState& run, const SplitRule& split) {
+Consent ConfirmReplacing(RunState& run, const SplitRule& split, bool overwrite) {
   Consent consent;
-  run.CurrentFilePath = DataFilePath(run);
-  if (PathExists(run.CurrentFilePath)) {
-    if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
-                         "Data file already exists\nContinue?", Icon::kWarning)) {
+  run.CurrentFilePath = DataFileName(run);
+  if (PathExists(DataFilePath(run))) {
+    if (!overwrite && !run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+                                       "Data file already exists\nContinue?", Icon::kWarning)) {
       throw FatalExit(1);
     }
     consent.data = true;
   }
   if (split.splits() && PathExists(TestFilePath(run))) {
-    if (!run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
-                         "Test file already exists\nContinue?", Icon::kWarning)) {
+    if (!overwrite && !run.ui.AskYesNo(Subject{.topic = Topic::kDataFileExists}, "Warning",
+                                       "Test file already exists\nContinue?", Icon::kWarning)) {
       throw FatalExit(1);
     }
     consent.test = true;
@@ -120,9 +127,9 @@ Consent ConfirmReplacing(RunState& run, const SplitRule& split) {
 // import is refused, naming the process that holds it. A lock file that cannot be made (a
 // folder the user may not write) is no reason to stop: the data file's own check tells.
 void LockDataFile(RunState& run, FileLock& lock) {
-  const std::string path = run.FileStem + std::string(LOCK_EXTENSION);
+  const std::string name = run.FileStem + std::string(LOCK_EXTENSION);
   std::string holder;
-  const int error = lock.Acquire(path,
+  const int error = lock.Acquire(InNamesFolder(run, name),
                                  std::to_string(CurrentProcessId()) + " " +
                                      ProgramName(FileNameOf(ExecutablePath(nullptr))) + "\n",
                                  holder);
@@ -135,8 +142,8 @@ void LockDataFile(RunState& run, FileLock& lock) {
     who = "process " + holder.substr(0, blank) + " (" + holder.substr(blank + 1) + ")";
   }
   run.ui.Tell(Subject{}, "Error",
-              "Another import into " + DataFilePath(run) + " is running: " + who +
-                  ".\nOne import at a time can write a data file (" + path + " is its lock).",
+              "Another import into " + DataFileName(run) + " is running: " + who +
+                  ".\nOne import at a time can write a data file (" + name + " is its lock).",
               Icon::kError);
   throw FatalExit(1);
 }
@@ -148,7 +155,7 @@ void RemoveLeftTemporaries(RunState& run) {
   for (const LeftTemporary& left : lefts) {
     if (RemoveFile(left.path) != 0) continue;
     run.ui.Tell(Subject{}, "Left Behind",
-                "Removed " + left.path + ", left by an import (process " +
+                "Removed " + FileNameOf(left.path) + ", left by an import (process " +
                     std::to_string(left.pid) + ") that is no longer running.",
                 Icon::kInformation);
   }
@@ -158,7 +165,7 @@ void RemoveLeftTemporaries(RunState& run) {
 void ReadAttributes(RunState& run, AttributeTable& attributes) {
   std::string content;
   run.CurrentFilePath = run.FileStem + run.NamesExtension;
-  if (int error = ReadWholeFile(run.CurrentFilePath, content)) {
+  if (int error = ReadWholeFile(InNamesFolder(run, run.CurrentFilePath), content)) {
     ReportError(run, ERR_CANNOT_OPEN, "", "\n" + SystemErrorText(error));
   }
   ReadNamesFile(run, content, attributes, CurrentYearUtc());
@@ -170,17 +177,18 @@ void ReadAttributes(RunState& run, AttributeTable& attributes) {
 void CheckDataFileWritable(RunState& run, const SplitRule& split) {
   if (split.splits()) {
     if (int error = CheckReplaceable(TestFilePath(run))) {
-      CannotWriteDataFile(run, error, "test file", TestFilePath(run));
+      CannotWriteDataFile(run, error, "test file", TestFileName(run));
     }
   }
-  run.CurrentFilePath = DataFilePath(run);
-  if (int error = CheckReplaceable(run.CurrentFilePath)) CannotWriteDataFile(run, error);
+  run.CurrentFilePath = DataFileName(run);
+  if (int error = CheckReplaceable(DataFilePath(run))) CannotWriteDataFile(run, error);
 }
 
 // The statement over the columns of the attributes: read from the catalog, given by the options
 // or matched by name, and asked for where neither decides.
 std::string ComposeStatement(RunState& run, const ImportRequest& request,
-                             const AttributeTable& attributes, OdbcHandles& odbc, bool& edited) {
+                             const AttributeTable& attributes, OdbcHandles& odbc, bool& edited,
+                             GivenJoins& joins) {
   Catalog catalog;
   ReadCatalog(run, odbc, catalog);
   CheckInterrupt(run.ui);
@@ -189,7 +197,19 @@ std::string ComposeStatement(RunState& run, const ImportRequest& request,
   ColumnMapping mapping;
   MapAttributes(run, attributes, catalog, mapping, given);
   CheckInterrupt(run.ui);
-  return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote, &edited);
+  return BuildSelect(run, attributes, catalog, mapping, odbc.IdentifierQuote, &edited, &joins);
+}
+
+// A --join that the statement did not need is refused, not ignored: a usage error.
+void RefuseUnusedJoins(RunState& run, const GivenJoins& joins) {
+  std::vector<std::string> unused;
+  for (std::size_t j = 0; j < joins.joins.size(); ++j) {
+    if (joins.used[j]) continue;
+    unused.push_back(JoinOption(joins.joins[j]) + ": this import never joins table " +
+                     VisibleText(joins.joins[j].table) +
+                     " to another table, so the option has no use.");
+  }
+  if (!unused.empty()) UsageError(run, unused);
 }
 
 // What the extraction wrote, file by file.
@@ -209,7 +229,7 @@ BalanceReport BalanceOf(const RunState& run, const ImportResult& result, const S
     return {};
   }
   std::vector<FileBalance> files{{data_name, &split.data_balance()}};
-  if (test_file) files.push_back({TestFilePath(run), &split.test_balance()});
+  if (test_file) files.push_back({TestFileName(run), &split.test_balance()});
   return ClassBalanceText(attributes[attributes.TargetAttribute], files);
 }
 
@@ -224,15 +244,15 @@ bool ContinuousTarget(const AttributeTable& attributes) {
 // import where the user is offered to edit it again (`edit_again`): nothing was written.
 WrittenFiles WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& result,
                            const SplitRule& rule, Consent consent, bool edit_again) {
-  run.CurrentFilePath = DataFilePath(run);
+  run.CurrentFilePath = DataFileName(run);
   DataFileWriter data(run);
-  if (int error = data.Open(run.CurrentFilePath, consent.data)) CannotWriteDataFile(run, error);
+  if (int error = data.Open(DataFilePath(run), consent.data)) CannotWriteDataFile(run, error);
   std::optional<DataFileWriter> test;
   if (rule.splits()) {
     test.emplace(run);
-    test->set_name(TestFilePath(run));
+    test->set_name(TestFileName(run));
     if (int error = test->Open(TestFilePath(run), consent.test)) {
-      CannotWriteDataFile(run, error, "test file", TestFilePath(run));
+      CannotWriteDataFile(run, error, "test file", TestFileName(run));
     }
   }
   SplitSink split(rule, ContinuousTarget(result.attributes), data, test ? &*test : nullptr);
@@ -244,11 +264,11 @@ WrittenFiles WriteDataFile(RunState& run, OdbcHandles& odbc, ImportResult& resul
     } else {
       data.Commit();
     }
-    run.CurrentFilePath = DataFilePath(run);
+    run.CurrentFilePath = DataFileName(run);
     written.read = split.records_read();
     written.data_records = split.data_balance().records();
     written.test_records = split.test_balance().records();
-    written.balance = BalanceOf(run, result, split, test.has_value(), DataFilePath(run));
+    written.balance = BalanceOf(run, result, split, test.has_value(), DataFileName(run));
     return written;
   } catch (const StatementFailed&) {
     if (!edit_again) {
@@ -282,10 +302,10 @@ void AppendBalance(std::string& text, const BalanceReport& balance) {
 // to each file, the sample they came from, and the class balance of each file.
 std::string FinishedText(const RunState& run, const WrittenFiles& written, const SplitRule& rule) {
   std::string text =
-      std::to_string(written.data_records) + " records/cases written to " + DataFilePath(run);
+      std::to_string(written.data_records) + " records/cases written to " + DataFileName(run);
   if (rule.splits()) {
     text += "\n" + std::to_string(written.test_records) + " records/cases written to " +
-            TestFilePath(run);
+            TestFileName(run);
   }
   if (rule.samples()) {
     text += "\nA sample of " + std::to_string(written.data_records + written.test_records) +
@@ -429,8 +449,8 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
 }
 
 void TellNotReadOnly(RunState& run, OdbcHandles& odbc) {
-  if (odbc.ReadOnly || odbc.NotReadOnlyTold) return;
-  odbc.NotReadOnlyTold = true;
+  if (odbc.read_only || odbc.not_read_only_told) return;
+  odbc.not_read_only_told = true;
   const std::string dbms = odbc.Driver.dbms.empty() ? "this data source" : odbc.Driver.dbms;
   run.ui.Tell(Subject{}, "Read-Only",
               "The driver of " + dbms +
@@ -445,10 +465,10 @@ std::string NamesFileStem(const std::string& path) {
   return name;
 }
 
-bool ChooseNamesFile(RunState& run) {
+bool ChooseNamesFile(RunState& run, const std::optional<std::string>& given) {
   Subject subject{.topic = Topic::kNamesFile};
   std::optional<std::string> chosen =
-      run.ui.ChooseFile(subject, "Names Files (*.names)", "*.names", "names");
+      given ? given : run.ui.ChooseFile(subject, "Names Files (*.names)", "*.names", "names");
   if (!chosen) return false;
   int error = 0;
   const FileKind kind = KindOf(*chosen, error);
@@ -460,15 +480,7 @@ bool ChooseNamesFile(RunState& run) {
                 Icon::kError);
     return false;
   }
-  const std::string folder = FolderOf(*chosen);
-  if (!folder.empty()) {
-    if (int error = ChangeDirectory(folder)) {
-      run.ui.Tell(Subject{}, "Error",
-                  "cannot change to the folder " + folder + "\n" + SystemErrorText(error) + "\n",
-                  Icon::kError);
-      return false;
-    }
-  }
+  run.NamesFolder = FolderOf(*chosen);
   const std::string name = FileNameOf(*chosen);
   run.FileStem = NamesFileStem(*chosen);
   run.NamesExtension = run.FileStem.size() < name.size() ? name.substr(run.FileStem.size())
@@ -494,14 +506,15 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
   ImportResult result;
   const bool writes_data = !request.check_only && !request.dry_run && !request.preview;
   if (!request.check_only) SetStep(run, 0, true);
-  if (!ChooseNamesFile(run)) throw FatalExit(1);
+  if (!ChooseNamesFile(run, request.names_file)) throw FatalExit(1);
+  run.ContinueAfterErrors = request.continue_after_errors;
   CheckInterrupt(run.ui);
   FileLock lock;
   Consent consent;
   if (writes_data) {
     LockDataFile(run, lock);
     RemoveLeftTemporaries(run);
-    consent = ConfirmReplacing(run, request.split);
+    consent = ConfirmReplacing(run, request.split, request.overwrite);
   }
   ReadAttributes(run, result.attributes);
   if (request.check_only) return result;
@@ -515,11 +528,13 @@ ImportResult RunImport(RunState& run, const ImportRequest& request) {
 
   SetStep(run, 2, false);
   bool edited = false;
+  GivenJoins joins{request.joins, std::vector<bool>(request.joins.size(), false)};
   result.statement = request.statement
                          ? *request.statement
-                         : ComposeStatement(run, request, result.attributes, odbc, edited);
+                         : ComposeStatement(run, request, result.attributes, odbc, edited, joins);
   CheckInterrupt(run.ui);
   run.ui.QuestionsDone();
+  RefuseUnusedJoins(run, joins);
   if (request.dry_run) return result;
   if (request.statement || edited) TellNotReadOnly(run, odbc);
   if (request.preview) {

@@ -15,13 +15,21 @@
 
 namespace brackwen {
 
+// Everything that the command line gives an import; what it leaves out is asked of the user.
 struct ImportRequest {
+  // The names file; when absent the user is asked (ChooseNamesFile).
+  std::optional<std::string> names_file;
   // The data source; when absent the user is asked (ChooseDataSource).
   std::optional<DataSourceChoice> data_source;
+  // Yes, in advance, to "Data file already exists" (and the test file's), and to going on at
+  // the error limit (RunState::ContinueAfterErrors).
+  bool overwrite = false;
+  bool continue_after_errors = false;
   bool check_only = false;  // read the names file and stop
   bool dry_run = false;     // stop at the final statement, touching no data file
   // Columns and joins given in advance (--map, --join): every name they give must exist. A --map
-  // decides its attribute's column, whatever the names would match.
+  // decides its attribute's column, whatever the names would match; a --join the condition of
+  // its table (ComposeSelect), and one that the statement does not need is a usage error.
   std::vector<ColumnAnswer> maps;
   std::vector<JoinAnswer> joins;
   // A statement to run as it stands (--sql): no column is mapped and no statement is built.
@@ -56,12 +64,13 @@ constexpr std::string_view LOCK_EXTENSION = ".lock";
 // without a trailing ".names" (in any case where file names ignore case: EndsWithExtension).
 std::string NamesFileStem(const std::string& path);
 
-// Asks the user for an existing names file. On success the working directory is the file's
-// folder, FileStem its name without a trailing ".names" and NamesExtension that ".names" as the
-// name spells it; false when no file was chosen or the stem is empty. A chosen path that names
-// no file, or whose folder cannot be made the working directory, is told with the path and the
-// system's reason.
-bool ChooseNamesFile(RunState& run);
+// Takes the names file `given`, or when there is none asks the user for an existing one. On
+// success NamesFolder is the file's folder (as the
+// chosen path gives it: the working directory stays where it is), FileStem its name without a
+// trailing ".names" and NamesExtension that ".names" as the name spells it; false when no file
+// was chosen or the stem is empty. A chosen path that names no file is told with the path and
+// the system's reason.
+bool ChooseNamesFile(RunState& run, const std::optional<std::string>& given = std::nullopt);
 
 // Asks the user for the data source, among those that the driver manager knows. Giving up ends
 // the run as a cancel (EndCancelled). The caller wipes the password
@@ -75,7 +84,7 @@ std::string ConnectGivenOrChosen(RunState& run, OdbcHandles& odbc,
                                  const std::optional<DataSourceChoice>& given);
 
 // Before a statement that the user gave or edited runs: where the session could not be made
-// read-only (OdbcHandles::ReadOnly), says once per connection that nothing keeps the statement
+// read-only (OdbcHandles::read_only), says once per connection that nothing keeps the statement
 // from changing the data source.
 void TellNotReadOnly(RunState& run, OdbcHandles& odbc);
 

@@ -56,11 +56,12 @@ TEST_F(ChooseNamesFileTest, StemRule) {
       EXPECT_EQ(run.FileStem + run.NamesExtension,
                 stem == std::string(c.file) ? stem + ".names" : std::string(c.file));
     }
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()));
+    // The files beside it are found through its folder: the working directory stays.
+    EXPECT_EQ(run.NamesFolder, dir.path()) << c.file;
+    EXPECT_EQ(std::filesystem::current_path(), start_);
     ASSERT_EQ(ui.events.size(), 1u);
     EXPECT_EQ(ui.events[0].caption, "Names Files (*.names)");
     EXPECT_EQ(ui.events[0].subject.topic, Topic::kNamesFile);
-    std::filesystem::current_path(start_);
   }
 }
 
@@ -166,7 +167,15 @@ TEST_P(InteractiveImport, AFailedStatementIsOfferedToTheEditorAgain) {
   ASSERT_EQ(edits.size(), 2u);
   EXPECT_EQ(edits[0].text, "SELECT size FROM items");
   EXPECT_EQ(edits[1].text, "SELECT nonsense FROM items");
+  // Beside the names file, from another working directory, which stays; named without folder.
   EXPECT_EQ(testing::ReadFile((WorkDirectory() / "items.data").string()), "1.5,a.\n2.5,b.\n");
+  EXPECT_EQ(std::filesystem::current_path(), start_);
+  ASSERT_NE(std::filesystem::current_path(), WorkDirectory());
+  const std::vector<std::string> messages = ui.Messages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "Finished!: 2 records/cases written to items.data\n\nClasses of `class':\n"
+                      "items.data, 2 records:\n  a  1   50.0%\n  b  1   50.0%"),
+            messages.end());
   const std::vector<ScriptedUi::Event> asked = ui.Of("ask");
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[1].text, "The statement failed.\nEdit it again?");
@@ -192,10 +201,10 @@ TEST(TellNotReadOnly, OncePerConnection) {
   ScriptedUi ui;
   RunState run(ui);
   OdbcHandles odbc;
-  odbc.ReadOnly = true;
+  odbc.read_only = true;
   TellNotReadOnly(run, odbc);
   EXPECT_TRUE(ui.Messages().empty());
-  odbc.ReadOnly = false;
+  odbc.read_only = false;
   odbc.Driver.dbms = "Firebird";
   TellNotReadOnly(run, odbc);
   TellNotReadOnly(run, odbc);

@@ -17,7 +17,7 @@ struct BoundName {
   char text[NAME_BUFFER_SIZE];
 
   // The name in the row just fetched; a NULL is empty.
-  std::string Of(const OdbcStatement& statement, int column) const {
+  std::string InFetchedRow(const OdbcStatement& statement, int column) const {
     TextValue value = statement.BoundText(column);
     return value.null ? std::string() : std::string(text, value.length);
   }
@@ -52,11 +52,11 @@ void ReadTables(RunState& run, const OdbcHandles& odbc, Catalog& catalog,
   statement.BindText(3, name.text, NAME_BUFFER_SIZE, "binding columns (SQLTables)");
   statement.BindText(1, table_catalog.text, NAME_BUFFER_SIZE, "binding columns (SQLTables)");
   while (statement.Fetch("fetching results (SQLTables)")) {
-    std::string row_catalog = table_catalog.Of(statement, 1);
+    std::string row_catalog = table_catalog.InFetchedRow(statement, 1);
     if (!current_catalog.empty() && !row_catalog.empty() && row_catalog != current_catalog) {
       continue;
     }
-    std::string table = name.Of(statement, 3);
+    std::string table = name.InFetchedRow(statement, 3);
     catalog.TableSourceName.push_back(table);
     std::replace(table.begin(), table.end(), '.', '#');
     catalog.TableList.push_back(std::move(table));
@@ -80,8 +80,8 @@ int ReadColumns(RunState& run, const OdbcHandles& odbc, Catalog& catalog, int ta
   statement.BindText(3, table_name.text, NAME_BUFFER_SIZE, "binding columns (SQLColumns)");
   statement.BindText(6, type_name.text, NAME_BUFFER_SIZE, "binding columns (SQLColumns)");
   while (statement.Fetch("fetching results (SQLColumns)")) {
-    if (table_name.Of(statement, 3) != catalog.TableSourceName[table]) continue;
-    catalog.ColumnName.push_back(name.Of(statement, 4));
+    if (table_name.InFetchedRow(statement, 3) != catalog.TableSourceName[table]) continue;
+    catalog.ColumnName.push_back(name.InFetchedRow(statement, 4));
     catalog.ColumnTable.push_back(table);
     catalog.ColumnType.push_back(type_name.Of(statement, 6));
     ++added;
@@ -122,6 +122,28 @@ void ReadCatalog(RunState& run, OdbcHandles& odbc, Catalog& catalog) {
       ReadColumns(run, odbc, catalog, table, SearchPattern(source, escape, false));
     }
   }
+}
+
+int Catalog::FindTable(std::string_view name) const {
+  for (int t = 1; t <= TableCount(); ++t) {
+    if (TableList[t] == name) return t;
+  }
+  return 0;
+}
+
+int Catalog::FindColumn(int table, std::string_view name) const {
+  for (int k = 1; k <= ColumnCount(); ++k) {
+    if (ColumnTable[k] == table && ColumnName[k] == name) return k;
+  }
+  return 0;
+}
+
+std::vector<int> Catalog::ColumnsOf(int table) const {
+  std::vector<int> columns;
+  for (int k = 1; k <= ColumnCount(); ++k) {
+    if (ColumnTable[k] == table) columns.push_back(k);
+  }
+  return columns;
 }
 
 }  // namespace brackwen

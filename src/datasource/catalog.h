@@ -32,6 +32,15 @@ struct Catalog {
   std::string TypeOf(int column) const {
     return static_cast<std::size_t>(column) < ColumnType.size() ? ColumnType[column] : "";
   }
+
+  // The TableList index of the table named `name` (as TableList spells it), the first where two
+  // schemas list it; 0 when there is none.
+  int FindTable(std::string_view name) const;
+  // The ColumnName index of the column `name` of table `table` (a TableList index); 0 when the
+  // table has none.
+  int FindColumn(int table, std::string_view name) const;
+  // The ColumnName indices of the columns of table `table`, in the driver's order.
+  std::vector<int> ColumnsOf(int table) const;
 };
 
 // Lists every table (SQLTables without restriction: every type the driver reports, views

@@ -74,13 +74,13 @@ void ReadDriverFacts(OdbcHandles& odbc) {
 // Makes the session read-only (ReadOnlyStatement) and notes whether it is. Unchecked: a
 // session that cannot be made so is told before a statement of the user's runs.
 void MakeReadOnly(OdbcHandles& odbc) {
-  odbc.ReadOnly = false;
+  odbc.read_only = false;
   const std::string statement = ReadOnlyStatement(odbc.Driver.dbms);
   if (statement.empty()) return;
   OdbcHandle handle(SQL_HANDLE_STMT);
   if (!OdbcSucceeded(sql::AllocHandle(SQL_HANDLE_STMT, odbc.ConnectionHandle.get(), handle.out())))
     return;
-  odbc.ReadOnly = OdbcSucceeded(sql::ExecDirect(handle.get(), statement));
+  odbc.read_only = OdbcSucceeded(sql::ExecDirect(handle.get(), statement));
 }
 
 // The buffer of the connection string that the driver manager completes, which may repeat the
@@ -149,7 +149,7 @@ bool ConnectThroughDriverDialog(RunState& run, OdbcHandles& odbc, void* window) 
 // asks the user for it once when the data source refuses the connection for want of it.
 void ConnectWithPassword(RunState& run, OdbcHandles& odbc, const std::string& connection) {
   std::string attempt;
-  odbc.PasswordGiven = HasPassword(connection);
+  odbc.password_given = HasPassword(connection);
   const char* from_environment = std::getenv(PASSWORD_VARIABLE);
   if (from_environment && *from_environment != '\0' && !HasPassword(connection)) {
     attempt = WithPassword(connection, from_environment);
@@ -171,7 +171,7 @@ void ConnectWithPassword(RunState& run, OdbcHandles& odbc, const std::string& co
         subject, "Password",
         refused_from_environment + message + "\nType the password to try again.");
     if (password) {
-      odbc.PasswordGiven = true;
+      odbc.password_given = true;
       WipeSecret(attempt);
       attempt = WithPassword(connection, *password);
       WipeSecret(*password);

@@ -17,8 +17,8 @@ inline constexpr const char* PASSWORD_VARIABLE = "BRACKWEN_PASSWORD";
 
 // Connects to the data source that `connection` names (the driver does not prompt), learns
 // its identifier quote and makes the session read-only where it knows how (ReadOnlyStatement;
-// OdbcHandles::ReadOnly says whether it is). A connection string without a password gets the one in
-// PASSWORD_VARIABLE, if that is set and not empty. When the data source refuses the connection
+// OdbcHandles::read_only says whether it is). A connection string without a password gets the one
+// in PASSWORD_VARIABLE, if that is set and not empty. When the data source refuses the connection
 // for want of a password or for a wrong one, the user is asked for it once (Ui::AskPassword)
 // and the connection tried again with it. Ends the run (FatalExit) on any other failure, and
 // on a second refusal, showing the driver's first diagnostic; no text of ours ever holds the

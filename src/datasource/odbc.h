@@ -77,14 +77,14 @@ struct OdbcHandles {
   DriverFacts Driver;
   // Whether the user has been told that this driver holds a whole result in memory: once per
   // connection, though a preview runs the statement before the import does.
-  bool WholeResultTold = false;
+  bool whole_result_told = false;
   // Whether the session was made read-only when it connected (MakeReadOnly), so that no statement
   // can change the data source; and whether the user has been told that it could not be.
-  bool ReadOnly = false;
-  bool NotReadOnlyTold = false;
+  bool read_only = false;
+  bool not_read_only_told = false;
   // Whether the connection string held a password or the user typed one at the prompt: a
   // command that repeats the run leaves it out (BRACKWEN_PASSWORD gives it).
-  bool PasswordGiven = false;
+  bool password_given = false;
 
   ~OdbcHandles();  // closes whatever is still open, in the order CloseDataSource uses
 };

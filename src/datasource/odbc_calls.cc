@@ -44,7 +44,7 @@ std::string CTypeName(SQLSMALLINT type) {
   return Named(type, {{SQL_C_CHAR, "SQL_C_CHAR"}, {SQL_C_BINARY, "SQL_C_BINARY"}});
 }
 
-std::string Handle(SQLSMALLINT type, SQLHANDLE handle) {
+std::string HandleText(SQLSMALLINT type, SQLHANDLE handle) {
   if (handle == SQL_NULL_HANDLE) return "null";
   char address[32];
   std::snprintf(address, sizeof address, "%p", handle);
@@ -151,21 +151,21 @@ SQLRETURN AllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) {
     line.Argument(Named(type, {{SQL_HANDLE_ENV, "SQL_HANDLE_ENV"},
                                {SQL_HANDLE_DBC, "SQL_HANDLE_DBC"},
                                {SQL_HANDLE_STMT, "SQL_HANDLE_STMT"}}));
-    line.Argument(Handle(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, input));
-    if (line.succeeded()) line.Output(Handle(type, *output));
+    line.Argument(HandleText(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, input));
+    if (line.succeeded()) line.Output(HandleText(type, *output));
   });
 }
 
 SQLRETURN FreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
   return Traced("SQLFreeHandle", SQLFreeHandle(type, handle),
-                [&](TraceLine& line) { line.Argument(Handle(type, handle)); });
+                [&](TraceLine& line) { line.Argument(HandleText(type, handle)); });
 }
 
 SQLRETURN SetEnvAttr(SQLHENV environment, SQLINTEGER attribute, SQLPOINTER value,
                      SQLINTEGER length) {
   return Traced(
       "SQLSetEnvAttr", SQLSetEnvAttr(environment, attribute, value, length), [&](TraceLine& line) {
-        line.Argument(Handle(SQL_HANDLE_ENV, environment));
+        line.Argument(HandleText(SQL_HANDLE_ENV, environment));
         line.Argument(Named(attribute, {{SQL_ATTR_ODBC_VERSION, "SQL_ATTR_ODBC_VERSION"}}));
         line.Argument(std::to_string(reinterpret_cast<std::intptr_t>(value)));
       });
@@ -176,7 +176,7 @@ SQLRETURN GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQL
   return Traced("SQLGetDiagRec",
                 SQLGetDiagRec(type, handle, record, state, native, message, size, length),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(type, handle));
+                  line.Argument(HandleText(type, handle));
                   line.Argument(std::to_string(record));
                   if (!line.succeeded()) return;
                   line.Output(Returned(state, 6));
@@ -192,7 +192,7 @@ SQLRETURN DataSources(SQLHENV environment, SQLUSMALLINT direction, SQLCHAR* name
                 SQLDataSources(environment, direction, name, name_size, name_length, driver,
                                driver_size, driver_length),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(SQL_HANDLE_ENV, environment));
+                  line.Argument(HandleText(SQL_HANDLE_ENV, environment));
                   line.Argument(Named(direction, {{SQL_FETCH_FIRST, "SQL_FETCH_FIRST"},
                                                   {SQL_FETCH_NEXT, "SQL_FETCH_NEXT"}}));
                   if (!line.succeeded()) return;
@@ -222,7 +222,7 @@ SQLRETURN DriverConnect(SQLHDBC connection, const std::string& text, SQLCHAR* co
                                   SQL_NTS, completed, completed_size, completed_length, completion);
   // The completed connection string is not shown: it may repeat the password.
   return Traced("SQLDriverConnect", rc, [&](TraceLine& line) {
-    line.Argument(Handle(SQL_HANDLE_DBC, connection));
+    line.Argument(HandleText(SQL_HANDLE_DBC, connection));
     line.Argument(Quoted(HidePasswords(text)));
     line.Argument(
         Named(completion, {{SQL_DRIVER_NOPROMPT, "SQL_DRIVER_NOPROMPT"},
@@ -238,7 +238,7 @@ SQLRETURN DriverConnectDialog(SQLHDBC connection, void* window, SQLCHAR* complet
   SQLRETURN rc = SQLDriverConnect(connection, static_cast<SQLHWND>(window), empty, 0, completed,
                                   completed_size, completed_length, SQL_DRIVER_COMPLETE);
   return Traced("SQLDriverConnect", rc, [&](TraceLine& line) {
-    line.Argument(Handle(SQL_HANDLE_DBC, connection));
+    line.Argument(HandleText(SQL_HANDLE_DBC, connection));
     char address[32];
     std::snprintf(address, sizeof address, "%p", window);
     line.Argument(window ? "window " + std::string(address) : "no window");
@@ -249,14 +249,14 @@ SQLRETURN DriverConnectDialog(SQLHDBC connection, void* window, SQLCHAR* complet
 
 SQLRETURN Disconnect(SQLHDBC connection) {
   return Traced("SQLDisconnect", SQLDisconnect(connection),
-                [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_DBC, connection)); });
+                [&](TraceLine& line) { line.Argument(HandleText(SQL_HANDLE_DBC, connection)); });
 }
 
 SQLRETURN GetInfoText(SQLHDBC connection, SQLUSMALLINT type, SQLCHAR* value, SQLSMALLINT size,
                       SQLSMALLINT* length) {
   return Traced(
       "SQLGetInfo", SQLGetInfo(connection, type, value, size, length), [&](TraceLine& line) {
-        line.Argument(Handle(SQL_HANDLE_DBC, connection));
+        line.Argument(HandleText(SQL_HANDLE_DBC, connection));
         line.Argument(Named(type, {{SQL_IDENTIFIER_QUOTE_CHAR, "SQL_IDENTIFIER_QUOTE_CHAR"},
                                    {SQL_SEARCH_PATTERN_ESCAPE, "SQL_SEARCH_PATTERN_ESCAPE"},
                                    {SQL_DRIVER_NAME, "SQL_DRIVER_NAME"},
@@ -271,7 +271,7 @@ SQLRETURN GetConnectAttrText(SQLHDBC connection, SQLINTEGER attribute, SQLCHAR* 
   return Traced(
       "SQLGetConnectAttr", SQLGetConnectAttr(connection, attribute, value, size, length),
       [&](TraceLine& line) {
-        line.Argument(Handle(SQL_HANDLE_DBC, connection));
+        line.Argument(HandleText(SQL_HANDLE_DBC, connection));
         line.Argument(Named(attribute, {{SQL_ATTR_CURRENT_CATALOG, "SQL_ATTR_CURRENT_CATALOG"}}));
         if (line.succeeded()) line.Output(Returned(value, static_cast<std::size_t>(size)));
       });
@@ -280,7 +280,7 @@ SQLRETURN GetConnectAttrText(SQLHDBC connection, SQLINTEGER attribute, SQLCHAR* 
 SQLRETURN GetInfoMask(SQLHDBC connection, SQLUSMALLINT type, SQLUINTEGER* value) {
   return Traced("SQLGetInfo", SQLGetInfo(connection, type, value, sizeof *value, nullptr),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(SQL_HANDLE_DBC, connection));
+                  line.Argument(HandleText(SQL_HANDLE_DBC, connection));
                   line.Argument(Named(type, {{SQL_GETDATA_EXTENSIONS, "SQL_GETDATA_EXTENSIONS"}}));
                   if (line.succeeded()) line.Output(std::to_string(*value));
                 });
@@ -290,7 +290,7 @@ SQLRETURN ExecDirect(SQLHSTMT statement, const std::string& text) {
   SQLRETURN rc = SQLExecDirect(
       statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
   return Traced("SQLExecDirect", rc, [&](TraceLine& line) {
-    line.Argument(Handle(SQL_HANDLE_STMT, statement));
+    line.Argument(HandleText(SQL_HANDLE_STMT, statement));
     line.Argument(Quoted(text));
   });
 }
@@ -299,24 +299,24 @@ SQLRETURN Prepare(SQLHSTMT statement, const std::string& text) {
   SQLRETURN rc =
       SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
   return Traced("SQLPrepare", rc, [&](TraceLine& line) {
-    line.Argument(Handle(SQL_HANDLE_STMT, statement));
+    line.Argument(HandleText(SQL_HANDLE_STMT, statement));
     line.Argument(Quoted(text));
   });
 }
 
 SQLRETURN Execute(SQLHSTMT statement) {
   return Traced("SQLExecute", SQLExecute(statement),
-                [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });
+                [&](TraceLine& line) { line.Argument(HandleText(SQL_HANDLE_STMT, statement)); });
 }
 
 SQLRETURN Cancel(SQLHSTMT statement) {
   return Traced("SQLCancel", SQLCancel(statement),
-                [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });
+                [&](TraceLine& line) { line.Argument(HandleText(SQL_HANDLE_STMT, statement)); });
 }
 
 SQLRETURN Tables(SQLHSTMT statement) {
   return Traced("SQLTables", SQLTables(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
-                [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });
+                [&](TraceLine& line) { line.Argument(HandleText(SQL_HANDLE_STMT, statement)); });
 }
 
 SQLRETURN Columns(SQLHSTMT statement, std::string_view table_pattern) {
@@ -325,14 +325,14 @@ SQLRETURN Columns(SQLHSTMT statement, std::string_view table_pattern) {
       statement, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(pattern.data()),
       static_cast<SQLSMALLINT>(std::min<std::size_t>(pattern.size(), 32767)), nullptr, 0);
   return Traced("SQLColumns", rc, [&](TraceLine& line) {
-    line.Argument(Handle(SQL_HANDLE_STMT, statement));
+    line.Argument(HandleText(SQL_HANDLE_STMT, statement));
     line.Argument("table " + Quoted(pattern));
   });
 }
 
 SQLRETURN NumResultCols(SQLHSTMT statement, SQLSMALLINT* columns) {
   return Traced("SQLNumResultCols", SQLNumResultCols(statement, columns), [&](TraceLine& line) {
-    line.Argument(Handle(SQL_HANDLE_STMT, statement));
+    line.Argument(HandleText(SQL_HANDLE_STMT, statement));
     if (line.succeeded()) line.Output(std::to_string(*columns));
   });
 }
@@ -344,7 +344,7 @@ SQLRETURN DescribeCol(SQLHSTMT statement, SQLUSMALLINT column, SQLCHAR* name, SQ
                 SQLDescribeCol(statement, column, name, size, name_length, type, column_size,
                                decimal_digits, nullable),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(HandleText(SQL_HANDLE_STMT, statement));
                   line.Argument(std::to_string(column));
                   if (!line.succeeded()) return;
                   line.Output(Returned(name, static_cast<std::size_t>(size)));
@@ -361,7 +361,7 @@ SQLRETURN BindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT c_type, S
                   SQLLEN size, SQLLEN* indicator) {
   return Traced("SQLBindCol", SQLBindCol(statement, column, c_type, buffer, size, indicator),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(HandleText(SQL_HANDLE_STMT, statement));
                   line.Argument(std::to_string(column));
                   line.Argument(CTypeName(c_type));
                   line.Argument(std::to_string(size));
@@ -370,13 +370,13 @@ SQLRETURN BindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT c_type, S
 
 void TraceFetch(SQLRETURN rc, SQLHSTMT statement) {
   Traced("SQLFetch", rc,
-         [&](TraceLine& line) { line.Argument(Handle(SQL_HANDLE_STMT, statement)); });
+         [&](TraceLine& line) { line.Argument(HandleText(SQL_HANDLE_STMT, statement)); });
 }
 
 void TraceGetData(SQLRETURN rc, SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT c_type,
                   SQLPOINTER buffer, SQLLEN size, const SQLLEN* indicator) {
   Traced("SQLGetData", rc, [&](TraceLine& line) {
-    line.Argument(Handle(SQL_HANDLE_STMT, statement));
+    line.Argument(HandleText(SQL_HANDLE_STMT, statement));
     line.Argument(std::to_string(column));
     line.Argument(CTypeName(c_type));
     line.Argument(std::to_string(size));
@@ -390,7 +390,7 @@ void TraceGetData(SQLRETURN rc, SQLHSTMT statement, SQLUSMALLINT column, SQLSMAL
 
 SQLRETURN FreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
   return Traced("SQLFreeStmt", SQLFreeStmt(statement, option), [&](TraceLine& line) {
-    line.Argument(Handle(SQL_HANDLE_STMT, statement));
+    line.Argument(HandleText(SQL_HANDLE_STMT, statement));
     line.Argument(Named(option, {{SQL_CLOSE, "SQL_CLOSE"},
                                  {SQL_UNBIND, "SQL_UNBIND"},
                                  {SQL_RESET_PARAMS, "SQL_RESET_PARAMS"}}));
@@ -409,7 +409,7 @@ SQLRETURN SetStmtAttrInteger(SQLHSTMT statement, SQLINTEGER attribute, SQLULEN v
   return Traced("SQLSetStmtAttr",
                 SQLSetStmtAttr(statement, attribute, reinterpret_cast<SQLPOINTER>(value), 0),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(HandleText(SQL_HANDLE_STMT, statement));
                   line.Argument(StmtAttrName(attribute));
                   line.Argument(std::to_string(value));
                 });
@@ -418,7 +418,7 @@ SQLRETURN SetStmtAttrInteger(SQLHSTMT statement, SQLINTEGER attribute, SQLULEN v
 SQLRETURN SetStmtAttrPointer(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value) {
   return Traced("SQLSetStmtAttr", SQLSetStmtAttr(statement, attribute, value, 0),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(HandleText(SQL_HANDLE_STMT, statement));
                   line.Argument(StmtAttrName(attribute));
                   line.Argument(value == nullptr ? "null" : "address");
                 });
@@ -427,7 +427,7 @@ SQLRETURN SetStmtAttrPointer(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTE
 SQLRETURN GetStmtAttrInteger(SQLHSTMT statement, SQLINTEGER attribute, SQLULEN* value) {
   return Traced("SQLGetStmtAttr", SQLGetStmtAttr(statement, attribute, value, 0, nullptr),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(HandleText(SQL_HANDLE_STMT, statement));
                   line.Argument(StmtAttrName(attribute));
                   if (line.succeeded()) line.Output(std::to_string(*value));
                 });
@@ -436,7 +436,7 @@ SQLRETURN GetStmtAttrInteger(SQLHSTMT statement, SQLINTEGER attribute, SQLULEN* 
 SQLRETURN SetPos(SQLHSTMT statement, SQLSETPOSIROW row) {
   return Traced("SQLSetPos", SQLSetPos(statement, row, SQL_POSITION, SQL_LOCK_NO_CHANGE),
                 [&](TraceLine& line) {
-                  line.Argument(Handle(SQL_HANDLE_STMT, statement));
+                  line.Argument(HandleText(SQL_HANDLE_STMT, statement));
                   line.Argument(std::to_string(row));
                   line.Argument("SQL_POSITION");
                 });

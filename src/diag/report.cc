@@ -110,12 +110,20 @@ void ReportError(RunState& run, unsigned code, std::string_view name, std::strin
                   Icon::kNone);
       return;
     }
+    if (run.ContinueAfterErrors) return;
     Subject subject{.topic = Topic::kErrorLimit};
     if (!run.ui.AskYesNo(subject, "Error Limit",
                          "Error message limit reached.\nDo you wish to continue?", Icon::kNone)) {
       throw FatalExit(1);
     }
   }
+}
+
+std::string Counted(long long count, std::string_view one, std::string_view many) {
+  std::string text = std::to_string(count) + " ";
+  if (count == 1) return text.append(one);
+  if (many.empty()) return text.append(one) + "s";
+  return text.append(many);
 }
 
 }  // namespace brackwen

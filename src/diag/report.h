@@ -50,6 +50,10 @@ bool IsFatalError(unsigned code);
 void ReportError(RunState& run, unsigned code, std::string_view name = {},
                  std::string_view value = {});
 
+// `count` and the words after it, as every message counts things: `one` for 1, else `many`, which
+// is `one` with an "s" when not given. "1 row", "3 rows", "2 values were cut".
+std::string Counted(long long count, std::string_view one, std::string_view many = {});
+
 }  // namespace brackwen
 
 #endif  // BRACKWEN_DIAG_REPORT_H_

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/report.h"
 #include "draft/names_text.h"
 #include "extract/check_field.h"
-#include "extract/number_text.h"
+#include "namesfile/datetime.h"
 
 namespace brackwen {
 namespace {
@@ -16,11 +17,10 @@ bool IsWholeNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-std::string Rows(long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
+std::string Rows(long rows) { return Counted(rows, "row"); }
 
 std::string Distinct(std::size_t count, long rows) {
-  return std::to_string(count) + (count == 1 ? " distinct value in " : " distinct values in ") +
-         Rows(rows);
+  return Counted(count, "distinct value") + " in " + Rows(rows);
 }
 
 // The list of the distinct values, written as NamesFileWord writes them, or nothing when one of
@@ -43,7 +43,7 @@ std::optional<std::vector<std::string>> ListOf(const ColumnProfile& profile, boo
   return values;
 }
 
-DraftedType Typed(DraftedType::Kind kind, std::string why) {
+DraftedType Drafted(DraftedType::Kind kind, std::string why) {
   DraftedType type;
   type.kind = kind;
   type.why = std::move(why);
@@ -65,18 +65,18 @@ void AddValue(ColumnProfile& p, std::string_view value, bool null) {
   }
   // A check that one value failed is not made again.
   if (p.all_numbers) {
-    p.all_numbers = IsNumberText(value);
+    p.all_numbers = FitsNumber(value);
     p.all_whole = p.all_numbers && p.all_whole && IsWholeNumber(value);
   }
+  // A date (or time) alone is a value that the check keeps whole: only the date (or time) of a
+  // longer one would reach the data file.
   if (p.all_dated) {
-    std::optional<std::string_view> date = DateFieldText(value);
-    p.all_dated = date.has_value();
-    p.all_dates = p.all_dated && p.all_dates && date->size() == value.size();
+    p.all_dated = FitsDate(value);
+    p.all_dates = p.all_dated && p.all_dates && value.size() == DATE_LENGTH;
   }
   if (p.all_timed) {
-    std::optional<std::string_view> time = TimeFieldText(value);
-    p.all_timed = time.has_value();
-    p.all_times = p.all_timed && p.all_times && time->size() == value.size();
+    p.all_timed = FitsTime(value);
+    p.all_times = p.all_timed && p.all_times && value.size() == TIME_LENGTH;
   }
   if (p.all_timestamps) p.all_timestamps = FitsTimestamp(value, p.origin_day);
   if (!p.many_distinct() &&
@@ -96,27 +96,27 @@ DraftedType DraftType(ColumnKind kind, std::string_view sql_type, const ColumnPr
     case ColumnKind::kNumber:
       if (p.known == 0 ||
           (p.all_numbers && !(p.all_whole && p.distinct.size() >= 2 && !p.many_distinct()))) {
-        return Typed(DraftedType::kContinuous, sql + none);
+        return Drafted(DraftedType::kContinuous, sql + none);
       }
       if (!p.all_numbers) mismatch = ", not every value a number";
       break;
     case ColumnKind::kDate:
-      if (p.all_dated) return Typed(DraftedType::kDate, sql + none);
+      if (p.all_dated) return Drafted(DraftedType::kDate, sql + none);
       mismatch = ", not every value a date";
       break;
     case ColumnKind::kTime:
-      if (p.all_timed) return Typed(DraftedType::kTime, sql + none);
+      if (p.all_timed) return Drafted(DraftedType::kTime, sql + none);
       mismatch = ", not every value a time";
       break;
     case ColumnKind::kTimestamp:
       // A date cut from its time would lose the time: the values decide.
-      if (p.all_timestamps) return Typed(DraftedType::kTimestamp, sql + none);
+      if (p.all_timestamps) return Drafted(DraftedType::kTimestamp, sql + none);
       mismatch = ", not every value YYYY-MM-DD HH:MM:SS";
       break;
     default:
       break;
   }
-  if (p.known == 0) return Typed(DraftedType::kIgnore, "no value in " + Rows(p.rows));
+  if (p.known == 0) return Drafted(DraftedType::kIgnore, "no value in " + Rows(p.rows));
 
   const std::string every = " (" + sql + mismatch + ")";
   // Reasons that do not name the SQL type name it where it did not decide.
@@ -124,52 +124,52 @@ DraftedType DraftType(ColumnKind kind, std::string_view sql_type, const ColumnPr
   const bool few = p.distinct.size() >= 2 && !p.many_distinct();
   if (p.all_numbers) {
     if (p.all_whole && few) {
-      DraftedType type = Typed(DraftedType::kList, Distinct(p.distinct.size(), p.rows) + why_not);
+      DraftedType type = Drafted(DraftedType::kList, Distinct(p.distinct.size(), p.rows) + why_not);
       type.values = *ListOf(p, true);  // numbers: never a blank or "[ordered]"
       return type;
     }
-    return Typed(DraftedType::kContinuous, "every value a number" + every);
+    return Drafted(DraftedType::kContinuous, "every value a number" + every);
   }
-  if (p.all_timestamps) return Typed(DraftedType::kTimestamp, "every value a timestamp" + every);
-  if (p.all_dates) return Typed(DraftedType::kDate, "every value a date" + every);
-  if (p.all_times) return Typed(DraftedType::kTime, "every value a time" + every);
+  if (p.all_timestamps) return Drafted(DraftedType::kTimestamp, "every value a timestamp" + every);
+  if (p.all_dates) return Drafted(DraftedType::kDate, "every value a date" + every);
+  if (p.all_times) return Drafted(DraftedType::kTime, "every value a time" + every);
   if (p.distinct.size() == 1) {
-    return Typed(DraftedType::kIgnore, "the same value in " + Rows(p.known) + why_not);
+    return Drafted(DraftedType::kIgnore, "the same value in " + Rows(p.known) + why_not);
   }
   if (few) {
     if (std::optional<std::vector<std::string>> values = ListOf(p, false)) {
-      DraftedType type = Typed(DraftedType::kList, Distinct(p.distinct.size(), p.rows) + why_not);
+      DraftedType type = Drafted(DraftedType::kList, Distinct(p.distinct.size(), p.rows) + why_not);
       type.values = std::move(*values);
       return type;
     }
-    DraftedType type = Typed(DraftedType::kDiscrete, Distinct(p.distinct.size(), p.rows) +
-                                                         ", not every one of which a list "
-                                                         "can hold as it is" +
-                                                         why_not);
+    DraftedType type = Drafted(DraftedType::kDiscrete, Distinct(p.distinct.size(), p.rows) +
+                                                           ", not every one of which a list "
+                                                           "can hold as it is" +
+                                                           why_not);
     type.discrete_limit = p.distinct.size();
     return type;
   }
   if (!count) {
     DraftedType type =
-        Typed(DraftedType::kIgnore, "more than " + std::to_string(LIST_LIMIT) +
-                                        " distinct values in " + Rows(p.rows) + why_not);
+        Drafted(DraftedType::kIgnore, "more than " + std::to_string(LIST_LIMIT) +
+                                          " distinct values in " + Rows(p.rows) + why_not);
     type.needs_count = true;
     return type;
   }
   if (count->distinct == count->values) {
-    return Typed(DraftedType::kLabel,
-                 "all " + std::to_string(count->values) + " values different" + why_not);
+    return Drafted(DraftedType::kLabel,
+                   "all " + std::to_string(count->values) + " values different" + why_not);
   }
-  return Typed(DraftedType::kIgnore, Distinct(count->distinct, p.rows) + why_not);
+  return Drafted(DraftedType::kIgnore, Distinct(count->distinct, p.rows) + why_not);
 }
 
 DraftedType TargetType(const DraftedType& type, const ColumnProfile& p,
                        const std::optional<DistinctCount>& count) {
   if (type.kind != DraftedType::kIgnore && type.kind != DraftedType::kLabel) return type;
   DraftedType target =
-      Typed(DraftedType::kDiscrete, type.why + "; a target is never " +
-                                        (type.kind == DraftedType::kLabel ? "label" : "ignore") +
-                                        ": set N to the number of its classes");
+      Drafted(DraftedType::kDiscrete, type.why + "; a target is never " +
+                                          (type.kind == DraftedType::kLabel ? "label" : "ignore") +
+                                          ": set N to the number of its classes");
   // At most as many classes as distinct values, as far as they are known.
   std::size_t classes = count               ? static_cast<std::size_t>(count->distinct)
                         : p.many_distinct() ? static_cast<std::size_t>(p.known)

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "extract/check_field.h"
 #include "namesfile/datetime.h"
+#include "scripted_ui.h"
 
 namespace brackwen {
 namespace {
@@ -224,6 +228,85 @@ TEST(DraftType, CountOfDistinctValuesDecidesBetweenLabelAndIgnore) {
       DraftType(ColumnKind::kText, "VARCHAR", profile, DistinctCount{.values = 23, .distinct = 22});
   EXPECT_EQ(TypeText(ignore), "ignore");
   EXPECT_EQ(ignore.why, "22 distinct values in 23 rows");
+}
+
+}  // namespace
+}  // namespace brackwen
+
+namespace brackwen {
+namespace {
+
+// A draft promises a clean import: the type that the draft gives a column of one value is one
+// that the import's check takes the value for, and where the SQL type names a type, the draft
+// keeps it exactly when the import takes the value for it.
+TEST(DraftType, AgreesWithTheImportsChecks) {
+  const char* const kValues[] = {
+      "12",
+      " -3.5e2 ",
+      "1e309",
+      "0x10",
+      "nan",
+      "2008-05-29",
+      "2008/05/29",
+      "2008-02-30",
+      "2008-05-29 14:05",
+      "2008-05-29T14:05:00Z",
+      "2008-05-29  14:05:00.25 +02:00",
+      "2008-05-29 25:05:00",
+      "2008-05-29x",
+      "14:05:00",
+      "24:00:00",
+      "14:05",
+      "1899-12-30 14:05:00",
+      "1899-12-30T14:05:00",
+      "1899-12-30\t14:05:00",
+      "1899-12-30\n14:05:00",
+      "9999-12-31 23:59:59",
+      "red",
+  };
+  struct Kind {
+    ColumnKind sql;
+    DraftedType::Kind drafted;
+    unsigned char flags;
+  };
+  const Kind kKinds[] = {
+      {ColumnKind::kNumber, DraftedType::kContinuous, 0},
+      {ColumnKind::kDate, DraftedType::kDate, ATT_DATE},
+      {ColumnKind::kTime, DraftedType::kTime, ATT_TIME},
+      {ColumnKind::kTimestamp, DraftedType::kTimestamp, ATT_TIMESTAMP},
+  };
+  ScriptedUi ui;
+  RunState run(ui);
+  AttributeTable table;
+  table.TimestampOriginDay = InitTimestampBase(2024);  // as ProfileOf takes it
+  for (const Kind& kind : kKinds) {
+    Attribute a;
+    a.AttributeName = "a";
+    a.AttributeFlags = kind.flags;
+    table.Attributes.push_back(a);
+  }
+  auto field = std::make_unique<FieldBuffer>();
+  const auto imports = [&](int attribute, std::string_view value) {
+    value.copy(field->text, value.size());
+    field->length = value.size();
+    field->text[field->length] = '\0';
+    run.ErrorCount = 0;
+    return CheckField(run, table, attribute, *field, false);
+  };
+  for (const char* value : kValues) {
+    const ColumnProfile profile = ProfileOf({value});
+    const DraftedType by_values = DraftType(ColumnKind::kText, "VARCHAR", profile);
+    for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+      const int attribute = static_cast<int>(k) + 1;
+      const bool taken = imports(attribute, value);
+      const DraftedType by_sql = DraftType(kKinds[k].sql, "T", profile);
+      EXPECT_EQ(by_sql.kind == kKinds[k].drafted, taken)
+          << "`" << value << "' as " << TypeText(by_sql) << ": " << by_sql.why;
+      if (by_values.kind == kKinds[k].drafted) {
+        EXPECT_TRUE(taken) << "`" << value << "' drafted as " << TypeText(by_values);
+      }
+    }
+  }
 }
 
 }  // namespace

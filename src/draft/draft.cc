@@ -10,6 +10,7 @@
 #include "datasource/statement_count.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "diag/report.h"
 #include "diag/shell_quote.h"
 #include "diag/visible_text.h"
 #include "extract/check_field.h"
@@ -40,61 +41,18 @@ struct Pass {
   long rows = 0;
 };
 
-std::string DidYouMean(const std::vector<std::string>& names, std::string_view name) {
-  std::optional<std::size_t> near = ClosestName(name, names);
-  return near ? " (did you mean `" + VisibleText(names[*near]) + "'?)" : "";
-}
-
-int FindTable(const Catalog& catalog, std::string_view name) {
-  for (int t = 1; t <= catalog.TableCount(); ++t) {
-    if (catalog.TableList[t] == name) return t;
-  }
-  return 0;
-}
-
-std::vector<int> ColumnsOf(const Catalog& catalog, int table) {
-  std::vector<int> columns;
-  for (int k = 1; k <= catalog.ColumnCount(); ++k) {
-    if (catalog.ColumnTable[k] == table) columns.push_back(k);
-  }
-  return columns;
-}
-
-int FindColumnIn(const Catalog& catalog, int table, std::string_view name) {
-  for (int k : ColumnsOf(catalog, table)) {
-    if (catalog.ColumnName[k] == name) return k;
-  }
-  return 0;
-}
-
-std::string NoColumnIn(const Catalog& catalog, int table, const std::string& name) {
-  std::vector<std::string> names;
-  for (int k : ColumnsOf(catalog, table)) names.push_back(catalog.ColumnName[k]);
-  return "no column `" + VisibleText(name) + "' in table " + VisibleText(catalog.TableList[table]) +
-         DidYouMean(names, name);
-}
-
-[[noreturn]] void UsageError(RunState& run, const std::vector<std::string>& problems) {
-  std::string text;
-  for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
-  run.ui.Tell(Subject{}, "Command Line", text, Icon::kError);
-  throw FatalExit(2);
-}
-
 // The tables of the request as TableList indices, each joined as its --join says. Every
 // problem is a usage error.
 std::vector<int> CheckTables(RunState& run, const Catalog& catalog, const DraftRequest& request) {
   std::vector<std::string> problems;
   std::vector<int> tables;
-  const std::vector<std::string> all(catalog.TableList.begin() + 1, catalog.TableList.end());
   for (const std::string& name : request.tables) {
-    const int t = FindTable(catalog, name);
+    const int t = catalog.FindTable(name);
     if (t == 0) {
-      problems.push_back("no table `" + VisibleText(name) + "' in the data source" +
-                         DidYouMean(all, name));
+      problems.push_back(NoTableText(catalog, name));
     } else if (std::find(tables.begin(), tables.end(), t) != tables.end()) {
       problems.push_back("table " + VisibleText(name) + " is named twice");
-    } else if (ColumnsOf(catalog, t).empty()) {
+    } else if (catalog.ColumnsOf(t).empty()) {
       problems.push_back("table " + VisibleText(name) + " has no columns");
     } else {
       tables.push_back(t);
@@ -112,19 +70,18 @@ std::vector<int> CheckTables(RunState& run, const Catalog& catalog, const DraftR
   };
   for (const JoinAnswer& join : request.joins) {
     const std::string option = JoinOption(join);
-    const int sides[2] = {FindTable(catalog, join.table), FindTable(catalog, join.other_table)};
+    const int sides[2] = {catalog.FindTable(join.table), catalog.FindTable(join.other_table)};
     const std::string* names[2] = {&join.table, &join.other_table};
     const std::string* columns[2] = {&join.key, &join.other_column};
     bool known = true;
     for (int s = 0; s < 2; ++s) {
       if (sides[s] == 0) {
-        problems.push_back(option + ": no table `" + VisibleText(*names[s]) +
-                           "' in the data source" + DidYouMean(request.tables, *names[s]));
+        problems.push_back(option + ": " + NoTableText(catalog, *names[s]));
       } else if (!given(sides[s])) {
         problems.push_back(option + ": table " + VisibleText(*names[s]) +
                            " is not among the tables drafted");
-      } else if (FindColumnIn(catalog, sides[s], *columns[s]) == 0) {
-        problems.push_back(option + ": " + NoColumnIn(catalog, sides[s], *columns[s]));
+      } else if (catalog.FindColumn(sides[s], *columns[s]) == 0) {
+        problems.push_back(option + ": " + NoColumnText(catalog, sides[s], *columns[s]));
       } else {
         continue;
       }
@@ -170,7 +127,7 @@ int FindTarget(const std::vector<Column>& columns, const std::string& target, bo
     std::vector<std::string> plain;
     for (const Column& c : columns) plain.push_back(c.attribute.column);
     problem = option + "no column `" + VisibleText(target) + "' among the columns drafted" +
-              DidYouMean(plain, target);
+              DidYouMean(target, plain);
   } else if (tables) {
     problem = option + "the column `" + VisibleText(target) +
               "' is in several tables: write TABLE.COLUMN";
@@ -262,7 +219,7 @@ DistinctCount CountDistinct(RunState& run, OdbcHandles& odbc, const std::string&
   return count;
 }
 
-std::string RowsText(long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
+std::string RowsText(long rows) { return Counted(rows, "row"); }
 
 // The table that an import of the draft starts from: that of the target's column, as far as
 // the request tells it before the rows are read; the last table when it names none (the last
@@ -273,7 +230,7 @@ int MainTableOf(const Catalog& catalog, const DraftRequest& request,
     int found = 0;
     int named = 0;
     for (int t : tables) {
-      for (int k : ColumnsOf(catalog, t)) {
+      for (int k : catalog.ColumnsOf(t)) {
         if (NamesTableColumn(*request.target, catalog.TableOf(k), catalog.ColumnName[k])) return t;
         if (catalog.ColumnName[k] == UnescapeOptionName(*request.target)) found = t, ++named;
       }
@@ -295,8 +252,8 @@ std::vector<JoinAnswer> Arranged(const Catalog& catalog, const std::vector<JoinA
     more = false;
     for (std::size_t j = 0; j < joins.size(); ++j) {
       const JoinAnswer& join = joins[j];
-      const int a = FindTable(catalog, join.table);
-      const int b = FindTable(catalog, join.other_table);
+      const int a = catalog.FindTable(join.table);
+      const int b = catalog.FindTable(join.other_table);
       if (used[j] || reached[a] == reached[b]) continue;
       used[j] = more = true;
       arranged.push_back(
@@ -320,22 +277,22 @@ void PlanTables(RunState& run, const Catalog& catalog, const DraftRequest& reque
   draft.joins = Arranged(catalog, request.joins, MainTableOf(catalog, request, tables));
   std::set<int> left_out;
   for (const JoinAnswer& join : draft.joins) {
-    left_out.insert(FindColumnIn(catalog, FindTable(catalog, join.table), join.key));
+    left_out.insert(catalog.FindColumn(catalog.FindTable(join.table), join.key));
   }
   std::string where;
   for (const JoinAnswer& join : request.joins) {
-    const int a = FindTable(catalog, join.table);
-    const int b = FindTable(catalog, join.other_table);
+    const int a = catalog.FindTable(join.table);
+    const int b = catalog.FindTable(join.other_table);
     where += (where.empty() ? "\nWHERE\n\t" : "\n   AND\n\t") + q(catalog.TableSourceName[a]) +
              "." + q(join.key) + " = " + q(catalog.TableSourceName[b]) + "." + q(join.other_column);
   }
   std::vector<std::string> problems;
   for (int t : tables) {
-    std::vector<int> kept = ColumnsOf(catalog, t);
+    std::vector<int> kept = catalog.ColumnsOf(t);
     std::erase_if(kept, [&](int k) { return left_out.count(k) != 0; });
     if (kept.empty()) {
       problems.push_back("table " + VisibleText(catalog.TableList[t]) + " has no column but " +
-                         VisibleText(catalog.ColumnName[ColumnsOf(catalog, t).front()]) +
+                         VisibleText(catalog.ColumnName[catalog.ColumnsOf(t).front()]) +
                          ", by which it is joined: an import cannot join it (leave the table out, "
                          "or give the statement with --sql)");
     }
@@ -365,7 +322,7 @@ void PlanTables(RunState& run, const Catalog& catalog, const DraftRequest& reque
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const int t = tables[i];
     Pass& pass = passes[joined ? 0 : i];
-    for (int k : ColumnsOf(catalog, t)) {
+    for (int k : catalog.ColumnsOf(t)) {
       if (left_out.count(k) != 0) {
         draft.left_out.push_back(catalog.TableOf(k) + "." + catalog.ColumnName[k]);
         continue;

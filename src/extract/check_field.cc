@@ -6,7 +6,6 @@
 #include <string>
 
 #include "diag/report.h"
-#include "extract/number_text.h"
 #include "namesfile/datetime.h"
 
 namespace brackwen {
@@ -160,8 +159,10 @@ std::size_t SequenceLength(char lead) {
 }  // namespace
 
 std::optional<std::string_view> DateFieldText(std::string_view value) {
-  if (value.size() < 10 || DateDayNumber(value.substr(0, 10)) < 1) return std::nullopt;
-  std::string_view rest = value.substr(10);
+  if (value.size() < DATE_LENGTH || DateDayNumber(value.substr(0, DATE_LENGTH)) < 1) {
+    return std::nullopt;
+  }
+  std::string_view rest = value.substr(DATE_LENGTH);
   if (rest.empty()) return value;
   if (rest[0] == 'T') {
     rest.remove_prefix(1);
@@ -171,14 +172,16 @@ std::optional<std::string_view> DateFieldText(std::string_view value) {
     return std::nullopt;
   }
   if (!IsTimeOfDay(rest)) return std::nullopt;
-  return value.substr(0, 10);
+  return value.substr(0, DATE_LENGTH);
 }
 
 std::optional<std::string_view> TimeFieldText(std::string_view value) {
   if (TimeOfDaySeconds(value) >= 0) return value;
-  if (value.size() == 19 && (IsBlank(value[10]) || value[10] == 'T') &&
-      DateDayNumber(value.substr(0, 10)) >= 1 && TimeOfDaySeconds(value.substr(11)) >= 0) {
-    return value.substr(11);
+  if (value.size() == DATE_TIME_LENGTH &&
+      (IsBlank(value[DATE_LENGTH]) || value[DATE_LENGTH] == 'T') &&
+      DateDayNumber(value.substr(0, DATE_LENGTH)) >= 1 &&
+      TimeOfDaySeconds(value.substr(DATE_LENGTH + 1)) >= 0) {
+    return value.substr(DATE_LENGTH + 1);
   }
   return std::nullopt;
 }
@@ -224,7 +227,7 @@ bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
     fits = CheckListed(run, a, field);
   } else if (a.AttributeFlags & ATT_TIMESTAMP) {
     if (FitsTimestamp(field.view(), table.TimestampOriginDay)) {
-      field.text[10] = ' ';  // a tab after the date
+      field.text[DATE_LENGTH] = ' ';  // a tab after the date
     } else {
       failed = ERR_BAD_TIMESTAMP;
     }
@@ -242,7 +245,7 @@ bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer
     } else {
       failed = ERR_BAD_TIME;
     }
-  } else if (!IsNumberText(field.view())) {
+  } else if (!FitsNumber(field.view())) {
     failed = ERR_BAD_VALUE;
   }
   if (failed != 0) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "diag/run_state.h"
+#include "extract/number_text.h"
 #include "namesfile/attribute_table.h"
 
 namespace brackwen {
@@ -53,6 +54,11 @@ std::optional<std::string_view> TimeFieldText(std::string_view value);
 // Whether a timestamp attribute takes `value` (TimestampMinutes of the day `origin_day`, below
 // the limit that the data file holds).
 bool FitsTimestamp(std::string_view value, int origin_day);
+// Whether a date, time or continuous attribute takes `value`: the checks of CheckField, one
+// definition for the import and for whoever must foresee it (a drafted names file).
+inline bool FitsDate(std::string_view value) { return DateFieldText(value).has_value(); }
+inline bool FitsTime(std::string_view value) { return TimeFieldText(value).has_value(); }
+inline bool FitsNumber(std::string_view value) { return IsNumberText(value); }
 
 // Turns the value of attribute `attribute` (1..AttributeCount) in `field` into its data file
 // field, in place. On entry `field` holds a terminated text of at most FIELD_MAX_LENGTH

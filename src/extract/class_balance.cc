@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "diag/report.h"
 #include "diag/visible_text.h"
 
 namespace brackwen {
@@ -42,7 +43,7 @@ std::string Share(long part, long whole) {
   return text;
 }
 
-std::string Records(long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+std::string Records(long n) { return Counted(n, "record"); }
 
 // `text` padded with blanks to `width` columns on screen (accented and wide characters count
 // as the columns they take).
@@ -68,8 +69,7 @@ std::string ContinuousText(const Attribute& target, const std::vector<FileBalanc
       if (b.unknown() > 0) text += std::to_string(b.unknown()) + " unknown";
       if (b.unknown() > 0 && b.not_numbers() > 0) text += ", ";
       if (b.not_numbers() > 0) {
-        text += std::to_string(b.not_numbers()) +
-                (b.not_numbers() == 1 ? " not a number" : " not numbers");
+        text += Counted(b.not_numbers(), "not a number", "not numbers");
       }
       text += "\n";
     }

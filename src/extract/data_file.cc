@@ -50,11 +50,11 @@ void DataFileWriter::Commit() {
       kept_whole_ = true;
       run_.ui.Tell(
           Subject{}, "Error",
-          (name_.empty() ? "A data file " : "A file ") + path_ +
+          (name_.empty() ? "A data file " : "A file ") + FileNameOf(path_) +
               " appeared while the import ran; it was left as it is.\n" +
               (lines_ == 1 ? std::string("The record of this import is in ")
                            : "The " + std::to_string(lines_) + " records of this import are in ") +
-              kept + ".\n",
+              FileNameOf(kept) + ".\n",
           Icon::kError);
       throw FatalExit(1);
     }

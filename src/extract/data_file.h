@@ -24,7 +24,7 @@ namespace brackwen {
 class DataFileWriter : public RecordSink {
  public:
   // Messages go to `run`, whose CurrentFilePath names the data file in them; `run` must outlive
-  // this object.
+  // this object. They name the files without their folder, that of the names file.
   explicit DataFileWriter(RunState& run);
   // Removes the new file unless it was committed or kept.
   ~DataFileWriter() override = default;

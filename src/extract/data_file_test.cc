@@ -47,10 +47,9 @@ TEST_F(DataFileWriterTest, ReplacesOnlyWithConsent) {
   EXPECT_EQ(dir.Read("shop.data"), "theirs.\n");
   EXPECT_EQ(dir.Read("shop.data.new"), "1.\n");
   EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{"Error: A data file " + path +
-                                     " appeared while the import ran; it was left as it is.\n"
-                                     "The record of this import is in " +
-                                     dir / "shop.data.new" + ".\n"});
+            std::vector<std::string>{"Error: A data file shop.data appeared while the import "
+                                     "ran; it was left as it is.\n"
+                                     "The record of this import is in shop.data.new.\n"});
 
   DataFileWriter data(run);
   ASSERT_EQ(data.Open(path, /*may_replace=*/true), 0);

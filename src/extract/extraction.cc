@@ -19,6 +19,7 @@
 #include "datasource/statement_count.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
+#include "diag/report.h"
 #include "diag/visible_text.h"
 #include "extract/check_field.h"
 #include "platform/platform.h"
@@ -120,10 +121,6 @@ struct ValueTally {
   }
 };
 
-std::string Plural(long n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The summary after "Finished!", or nothing when every value fitted and none was cut.
 std::string SummaryText(const AttributeTable& table, const ValueTally& tally) {
   std::string text;
@@ -131,8 +128,8 @@ std::string SummaryText(const AttributeTable& table, const ValueTally& tally) {
     return "`" + VisibleText(table[attribute].AttributeName) + "'";
   };
   if (tally.bad_total > 0) {
-    text += Plural(tally.bad_total, "value did not fit its attribute:\n",
-                   "values did not fit their attributes:\n");
+    text += Counted(tally.bad_total, "value did not fit its attribute:\n",
+                    "values did not fit their attributes:\n");
     for (int i = 1; i <= table.AttributeCount(); ++i) {
       const ValueTally::Count& count = tally.bad[i];
       if (count.values == 0) continue;
@@ -142,7 +139,7 @@ std::string SummaryText(const AttributeTable& table, const ValueTally& tally) {
   }
   const long cut = tally.cut_long.values + tally.cut_at_nul.values;
   if (cut > 0) {
-    text += Plural(cut, "value was cut:\n", "values were cut:\n");
+    text += Counted(cut, "value was cut:\n", "values were cut:\n");
     auto line = [&](const ValueTally::Count& count, const std::string& why) {
       if (count.values == 0) return;
       text += "  " + std::to_string(count.values) + " " + why + ", first in record " +
@@ -433,9 +430,9 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     query.SetForwardOnly();
   }
   if (std::string warning = WholeResultWarning(odbc.Driver);
-      !warning.empty() && !odbc.WholeResultTold) {
+      !warning.empty() && !odbc.whole_result_told) {
     run.ui.Tell(Subject{}, "Memory", warning, Icon::kWarning);
-    odbc.WholeResultTold = true;
+    odbc.whole_result_told = true;
   }
   // What the statement gives is known before it runs, so that one that is no query, or of the
   // wrong width, is refused without having run. Any of these is the statement's own failure,
@@ -465,12 +462,9 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
   // Result column j is written as attribute j: a statement of another width would shift or
   // drop fields in every line.
   auto refuse_width = [&] {
-    const auto counted = [](int n, const char* noun) {
-      return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-    };
     run.ui.Tell(Subject{}, "SQL Statement",
-                "The statement gives " + counted(*result_columns, "column") + ", but " +
-                    run.FileStem + run.NamesExtension + " has " + counted(count, "attribute") + ".",
+                "The statement gives " + Counted(*result_columns, "column") + ", but " +
+                    run.FileStem + run.NamesExtension + " has " + Counted(count, "attribute") + ".",
                 Icon::kError);
     throw StatementFailed();
   };

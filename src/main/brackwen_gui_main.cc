@@ -29,19 +29,19 @@ double LingerSeconds() {
 int main(int argc, char** argv) {
   // Usage, version and --batch messages go where the program was started from.
   brackwen::UseParentConsole();
-  std::string error;
-  std::optional<brackwen::Options> options = brackwen::ParseOptions(argc, argv, error);
+  const brackwen::CommandLine line = brackwen::ReadCommandLine(argc, argv);
+  const std::optional<brackwen::Options>& options = line.options;
   if (!options || options->help || options->version) {
     // Usage, version and usage errors need no window.
     brackwen::PlainUi plain(stderr);
-    return brackwen::CommandLineMain(argc, argv, plain, /*batch=*/true);
+    return brackwen::CommandLineMain(line, plain, /*batch=*/true);
   }
   std::string why;
   if (!brackwen::desktop::ToolkitReachable(why)) {
     if (options->check) {
       // Checking a names file needs no window either: as brackwen does without a terminal.
       brackwen::PlainUi plain(stderr);
-      return brackwen::CommandLineMain(argc, argv, plain, /*batch=*/true);
+      return brackwen::CommandLineMain(line, plain, /*batch=*/true);
     }
     std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
     return 1;
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     return exit.status();
   }
   return ui.Run([&](brackwen::Ui& front) {
-    return brackwen::CommandLineMain(argc, argv, front, /*batch=*/false, /*show_replay=*/true,
+    return brackwen::CommandLineMain(line, front, /*batch=*/false, /*show_replay=*/true,
                                      /*offer_preview=*/true, /*preview_in_box=*/true);
   });
 }

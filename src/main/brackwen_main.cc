@@ -12,12 +12,12 @@
 
 int main(int argc, char** argv) {
   brackwen::UseUtf8Console();
-  std::string error;
-  std::optional<brackwen::Options> options = brackwen::ParseOptions(argc, argv, error);
+  const brackwen::CommandLine line = brackwen::ReadCommandLine(argc, argv);
+  const std::optional<brackwen::Options>& options = line.options;
   if (options && options->scale && !options->help && !options->version) {
     // An option is obeyed or refused: this program has no window to scale.
-    const std::vector<std::string> arguments = brackwen::CommandLineArguments(argc, argv);
-    const std::string program = brackwen::ProgramName(arguments.empty() ? "" : arguments[0]);
+    const std::string program =
+        brackwen::ProgramName(line.arguments.empty() ? "" : line.arguments[0]);
     const std::string refusal =
         program + ": --scale sizes the window of brackwen-gui; brackwen has none\n\n";
     brackwen::WriteText(stderr, refusal + brackwen::UsageText(program.c_str()));
@@ -27,6 +27,6 @@ int main(int argc, char** argv) {
       brackwen::HelpDocumentPath(brackwen::ProgramDirectoryOf(brackwen::ExecutablePath(argv[0])));
   brackwen::TerminalUi front(stdin, stderr,
                              brackwen::TerminalSettingsFromEnvironment(stderr, std::move(help)));
-  return brackwen::CommandLineMain(argc, argv, front, !brackwen::IsTerminal(stdin),
+  return brackwen::CommandLineMain(line, front, !brackwen::IsTerminal(stdin),
                                    /*show_replay=*/true, /*offer_preview=*/true);
 }

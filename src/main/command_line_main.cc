@@ -15,23 +15,30 @@
 
 namespace brackwen {
 
-int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_replay,
-                    bool offer_preview, bool preview_in_box) {
+CommandLine ReadCommandLine(int argc, char** argv) {
+  CommandLine line;
   // Every text of the command line as UTF-8, whatever the system's code page.
-  std::vector<std::string> arguments = CommandLineArguments(argc, argv);
-  std::vector<char*> words;
-  for (std::string& a : arguments) words.push_back(a.data());
+  line.arguments = CommandLineArguments(argc, argv);
+  std::vector<const char*> words;
+  for (const std::string& a : line.arguments) words.push_back(a.c_str());
   words.push_back(nullptr);
-  std::string error;
-  std::optional<Options> options =
-      ParseOptions(static_cast<int>(arguments.size()), words.data(), error);
-  const std::string invoked = arguments.empty() ? "brackwen" : arguments[0];
+  line.options = ParseOptions(static_cast<int>(line.arguments.size()), words.data(), line.error);
+  if (!line.arguments.empty()) line.invoked = line.arguments[0];
+  return line;
+}
+
+int CommandLineMain(const CommandLine& line, Ui& front, bool batch, bool show_replay,
+                    bool offer_preview, bool preview_in_box) {
+  const std::string& invoked = line.invoked;
   const std::string name = ProgramName(invoked);
   const char* program = name.c_str();
-  if (!options) {
-    WriteText(stderr, VisibleText(name) + ": " + VisibleLines(error) + "\n\n" + UsageText(program));
+  if (!line.options) {
+    WriteText(stderr,
+              VisibleText(name) + ": " + VisibleLines(line.error) + "\n\n" + UsageText(program));
     return 2;
   }
+  const std::optional<Options>& options = line.options;
+  std::string error;
   if (options->help) {
     // The document that the Help command opens, for a user or a script to find.
     const std::string help = HelpDocumentPath(ProgramDirectoryOf(ExecutablePath(invoked.c_str())));
@@ -43,15 +50,12 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     WriteText(stdout, std::string("Brackwen ") + BRACKWEN_VERSION + "\n");
     return 0;
   }
-  Answers answers;
-  if (!AnswersFromOptions(*options, answers, error)) {
+  // What the options answer, for the line that repeats the run; the import takes them from the
+  // options themselves.
+  Answers in_advance;
+  if (!AnswersFromOptions(*options, in_advance, error)) {
     WriteText(stderr, VisibleText(name) + ": " + VisibleLines(error) + "\n");
     return 2;
-  }
-  // The run moves into the names file's folder before it connects: a relative database path
-  // means the folder the program was started in.
-  if (options->sqlite && !options->sqlite->empty() && IsRelativePath(*options->sqlite)) {
-    options->sqlite = AbsolutePath(*options->sqlite);
   }
   batch = batch || options->batch;
   // Nobody could choose them later: both are named at once.
@@ -70,8 +74,7 @@ int CommandLineMain(int argc, char** argv, Ui& front, bool batch, bool show_repl
     return 1;
   }
   const std::string start_directory = CurrentDirectory();
-  const Answers in_advance = answers;
-  AnsweringUi ui(std::move(answers), front, batch);
+  AnsweringUi ui(front, batch);
   // From here Ctrl-C, kill and a closed terminal end the run in order: the data file as it was.
   InterruptGuard interrupts;
   // Called by name, the program is found through PATH again; by a path, it is made absolute.

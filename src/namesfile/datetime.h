@@ -14,6 +14,12 @@ namespace brackwen {
 // as a bad timestamp, so this one always does.
 inline constexpr int BAD_TIMESTAMP = 1073741824;
 
+// The lengths of a date 'YYYY-MM-DD' and of a time 'HH:MM:SS', and of both with one
+// character between them.
+inline constexpr std::size_t DATE_LENGTH = 10;
+inline constexpr std::size_t TIME_LENGTH = 8;
+inline constexpr std::size_t DATE_TIME_LENGTH = DATE_LENGTH + 1 + TIME_LENGTH;
+
 // The value of the first `count` characters of `text` as a decimal number, or -1 when one of
 // them is not a digit "0" to "9". `text` must hold at least `count` characters; `count` is small
 // (2 or 4), so the value cannot overflow.

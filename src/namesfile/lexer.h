@@ -53,9 +53,6 @@ class NamesLexer {
   // that blank, LEX_END_OF_FILE for the end of the file.
   int LastDelimiter() const { return last_delimiter_; }
 
-  // Whether the character read last was a line feed.
-  bool PendingNewline() const { return pending_newline_; }
-
  private:
   // Reads the text of a name that starts with `c` into `text`, up to what ends it, which it
   // returns: `stop`, ',', '\n' or LEX_END_OF_FILE as read, the line feed after a comment, or

@@ -48,7 +48,6 @@ Scan ScanAll(std::string_view content) {
         name + " " + DelimiterText(lexer.LastDelimiter()) + " " + std::to_string(run.PositionCount);
   }
   EXPECT_EQ(lexer.LastDelimiter(), LEX_END_OF_FILE) << content;
-  EXPECT_FALSE(lexer.PendingNewline()) << content;
   for (const auto& e : ui.Of("tell")) scan.messages.push_back(e.text);
   return scan;
 }
@@ -162,7 +161,6 @@ TEST(NamesLexer, LineFeedCountsWhenTheNextLineBegins) {
   EXPECT_EQ(lexer.NextChar(), 'a');
   EXPECT_EQ(lexer.NextChar(), '\n');
   EXPECT_EQ(run.PositionCount, 1);
-  EXPECT_TRUE(lexer.PendingNewline());
   EXPECT_EQ(lexer.NextChar(), 'b');
   EXPECT_EQ(run.PositionCount, 2);
   EXPECT_EQ(lexer.NextChar(), LEX_END_OF_FILE);

@@ -196,8 +196,7 @@ void ReadNamesFile(RunState& run, std::string_view content, AttributeTable& tabl
 
 std::string DescribeAttributes(const AttributeTable& table) {
   int count = table.AttributeCount();
-  std::string out =
-      std::to_string(count) + (count == 1 ? " attribute" : " attributes") + ", target attribute ";
+  std::string out = Counted(count, "attribute") + ", target attribute ";
   if (table.TargetAttribute > 0) {
     out += std::to_string(table.TargetAttribute) + " `" +
            VisibleText(table[table.TargetAttribute].AttributeName) + "'\n";

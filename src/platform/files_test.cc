@@ -58,7 +58,7 @@ TEST(ReadWholeFile, BytesAsTheyAreOrTheReason) {
 }
 
 // Every path is UTF-8, whatever the system's own encoding: folders and files of any name are
-// made, found, listed, read, written, replaced and entered under the names they were given.
+// made, found, listed, read, written and replaced under the names they were given.
 TEST(Paths, NamesOfAnyCharacters) {
   testing::TempDir dir;
   const std::string start = CurrentDirectory();
@@ -92,17 +92,15 @@ TEST(Paths, NamesOfAnyCharacters) {
     EXPECT_EQ(ListFolder(folder, entries), 0);
     EXPECT_EQ(entries, std::vector<std::string>{"caf\xc3\xa9 \xe5\xba\x97.names"});
 
-    ASSERT_EQ(ChangeDirectory(folder), 0);
-    EXPECT_EQ(FileNameOf(CurrentDirectory()), name);
-    EXPECT_EQ(AbsolutePath("x.data"), JoinPath(CurrentDirectory(), "x.data"));
+    EXPECT_EQ(AbsolutePath("x.data"), JoinPath(start, "x.data"));
     ReplacementFile data;
-    ASSERT_EQ(data.Create("x.data"), 0);
+    const std::string data_path = JoinPath(folder, "x.data");
+    ASSERT_EQ(data.Create(data_path), 0);
     std::size_t written = 0;
     EXPECT_EQ(data.Write("1.\n", 3, written), 0);
-    EXPECT_EQ(data.MoveTo("x.data", false), 0);
-    EXPECT_EQ(ReadWholeFile(JoinPath(folder, "x.data"), content), 0);
+    EXPECT_EQ(data.MoveTo(data_path, false), 0);
+    EXPECT_EQ(ReadWholeFile(data_path, content), 0);
     EXPECT_EQ(content, "1.\n");
-    ASSERT_EQ(ChangeDirectory(start), 0);
 
     EXPECT_EQ(RemoveFile(file), 0);
     EXPECT_EQ(RemoveFile(file), ENOENT);

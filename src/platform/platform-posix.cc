@@ -150,8 +150,6 @@ std::string CurrentDirectory() {
   return buffer.data();
 }
 
-int ChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0 ? 0 : errno; }
-
 int CurrentYearUtc() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -270,26 +268,18 @@ ReplacementFile::ReplacementFile() : state_(std::make_unique<State>()) {}
 
 ReplacementFile::~ReplacementFile() { Remove(); }
 
-int ReplacementFile::Create(const std::string& target) {
-  Remove();
-  const std::string base = target + ".tmp-" + std::to_string(getpid());
-  for (int attempt = 0;; ++attempt) {
-    std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST && attempt < 100) continue;  // left by an earlier run, killed
-      return errno;
-    }
-    struct stat info {};
-    if (lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      fchmod(fd, info.st_mode & 07777);
-    }
-    state_->fd = fd;
-    state_->path = std::move(candidate);
-    state_->temporary = true;
-    RegisterTemporary(state_->path);
-    return 0;
+int ReplacementFile::CreateNew(const std::string& path, const std::string& target) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    fchmod(fd, info.st_mode & 07777);
   }
+  state_->fd = fd;
+  state_->path = path;
+  state_->temporary = true;
+  RegisterTemporary(state_->path);
+  return 0;
 }
 
 int ReplacementFile::Write(const char* data, std::size_t size, std::size_t& written) {

@@ -174,10 +174,6 @@ std::string CurrentDirectory() {
   return Utf8Of(std::wstring_view(path.data(), n));
 }
 
-int ChangeDirectory(const std::string& path) {
-  return SetCurrentDirectoryW(WideOf(path).c_str()) ? 0 : LastErrno();
-}
-
 int CurrentYearUtc() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -280,24 +276,15 @@ ReplacementFile::ReplacementFile() : state_(std::make_unique<State>()) {}
 
 ReplacementFile::~ReplacementFile() { Remove(); }
 
-int ReplacementFile::Create(const std::string& target) {
-  Remove();
-  const std::string base = target + ".tmp-" + std::to_string(GetCurrentProcessId());
-  for (int attempt = 0;; ++attempt) {
-    std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-    HANDLE file = CreateFileW(WideOf(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS && attempt < 100) continue;  // left by an earlier run
-      return ErrnoOf(error);
-    }
-    state_->file = file;
-    state_->path = std::move(candidate);
-    state_->temporary = true;
-    RegisterTemporary(state_->path);
-    return 0;
-  }
+int ReplacementFile::CreateNew(const std::string& path, const std::string&) {
+  HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastErrno();
+  state_->file = file;
+  state_->path = path;
+  state_->temporary = true;
+  RegisterTemporary(state_->path);
+  return 0;
 }
 
 int ReplacementFile::Write(const char* data, std::size_t size, std::size_t& written) {

@@ -28,6 +28,18 @@ void AppendSecret(std::string& secret, char c) {
   secret.push_back(c);
 }
 
+int ReplacementFile::Create(const std::string& target) {
+  Remove();
+  const std::string base =
+      target + std::string(TEMPORARY_INFIX) + std::to_string(CurrentProcessId());
+  for (int attempt = 0;; ++attempt) {
+    const std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    // A name that is taken was left by an earlier run, killed.
+    const int error = CreateNew(candidate, target);
+    if (error != EEXIST || attempt >= 100) return error;
+  }
+}
+
 int ReplacementFile::MoveToFreeName(const std::string& stem, const std::string& extension,
                                     bool durable, std::string& chosen) {
   for (int n = 1; n <= 100; ++n) {

@@ -44,9 +44,6 @@ std::string ExecutablePath(const char* argv0);
 // The current working directory; "" when the system cannot tell.
 std::string CurrentDirectory();
 
-// Makes `path` the current working directory: 0, or the error number.
-int ChangeDirectory(const std::string& path);
-
 // The calendar year now, in universal time.
 int CurrentYearUtc();
 
@@ -154,6 +151,10 @@ class ReplacementFile {
   void Remove();
 
  private:
+  // Creates and opens the file `path` for `target` (see Create) and registers it to be removed
+  // when the process is ended: 0, EEXIST when something has that name, or the error number.
+  int CreateNew(const std::string& path, const std::string& target);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -82,6 +82,24 @@ TEST(ReplacementFile, MovesWithoutReplacing) {
   EXPECT_EQ(dir.Read("shop.data.partial-2"), "ours\n");
 }
 
+// A temporary name that an earlier run of the same process id left is passed over, untouched.
+TEST(ReplacementFile, TemporaryNameTakenIsPassedOver) {
+  testing::TempDir dir;
+  const std::string stem =
+      "shop.data" + std::string(TEMPORARY_INFIX) + std::to_string(CurrentProcessId());
+  dir.Write(stem, "left\n");
+  dir.Write(stem + "-1", "left too\n");
+  ReplacementFile file;
+  ASSERT_EQ(file.Create(dir / "shop.data"), 0);
+  std::size_t written = 0;
+  ASSERT_EQ(file.Write("ours\n", 5, written), 0);
+  EXPECT_TRUE(dir.Exists(stem + "-2"));
+  ASSERT_EQ(file.MoveTo(dir / "shop.data", /*durable=*/false), 0);
+  EXPECT_EQ(dir.Read("shop.data"), "ours\n");
+  EXPECT_EQ(dir.Read(stem), "left\n");
+  EXPECT_EQ(dir.Read(stem + "-1"), "left too\n");
+}
+
 // Only the temporary files of the target whose process has ended are left behind.
 TEST(LeftTemporaries, OfProcessesThatAreGone) {
   testing::TempDir dir;

@@ -93,24 +93,6 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
-std::string DidYouMean(const std::optional<std::string>& near) {
-  return near ? " (did you mean `" + VisibleText(*near) + "'?)" : "";
-}
-
-int FindTable(const Catalog& catalog, std::string_view name) {
-  for (int t = 1; t <= catalog.TableCount(); ++t) {
-    if (catalog.TableList[t] == name) return t;
-  }
-  return 0;
-}
-
-int FindColumnIn(const Catalog& catalog, int table, std::string_view name) {
-  for (int k = 1; k <= catalog.ColumnCount(); ++k) {
-    if (catalog.ColumnTable[k] == table && catalog.ColumnName[k] == name) return k;
-  }
-  return 0;
-}
-
 // The column closest to `name` as TABLE.COLUMN, among the columns of `table` (0: of every table).
 std::optional<std::string> ClosestColumn(const Catalog& catalog, int table, std::string_view name) {
   std::vector<std::string> names;
@@ -122,23 +104,12 @@ std::optional<std::string> ClosestColumn(const Catalog& catalog, int table, std:
   }
   std::optional<std::size_t> near = ClosestName(name, names);
   if (!near) return std::nullopt;
-  // As the option would write it; made visible by DidYouMean.
+  // As the option would write it.
   return ColumnOptionText(catalog.TableOf(columns[*near]), names[*near]);
 }
 
-std::string NoTable(const Catalog& catalog, const std::string& name) {
-  std::vector<std::string> tables(catalog.TableList.begin() + 1, catalog.TableList.end());
-  std::optional<std::size_t> near = ClosestName(name, tables);
-  return "no table `" + VisibleText(name) + "' in the data source" +
-         DidYouMean(near ? std::optional(tables[*near]) : std::nullopt);
-}
-
-// A column that the table lacks; the nearest one is looked for in the table, then everywhere.
-std::string NoColumnIn(const Catalog& catalog, int table, const std::string& name) {
-  std::optional<std::string> near = ClosestColumn(catalog, table, name);
-  if (!near) near = ClosestColumn(catalog, 0, name);
-  return "no column `" + VisibleText(name) + "' in table " + VisibleText(catalog.TableList[table]) +
-         DidYouMean(near);
+std::string Suggestion(const std::optional<std::string>& near) {
+  return near ? " (did you mean `" + VisibleText(*near) + "'?)" : "";
 }
 
 // The column that the text of a --map names, or 0 with the reason in `problem`.
@@ -150,10 +121,10 @@ int MapColumn(const Catalog& catalog, const std::string& text, std::string& prob
        (point = FindUnescaped(std::string_view(text).substr(from), '.')) != std::string::npos;
        from += point + 1) {
     const std::size_t at = from + point;
-    const int named = FindTable(catalog, UnescapeOptionName(text.substr(0, at)));
+    const int named = catalog.FindTable(UnescapeOptionName(text.substr(0, at)));
     if (named == 0) continue;
     const std::string column = UnescapeOptionName(text.substr(at + 1));
-    if (int k = FindColumnIn(catalog, named, column)) return k;
+    if (int k = catalog.FindColumn(named, column)) return k;
     if (table == 0) table = named, table_column = column;
   }
   const std::string name = UnescapeOptionName(text);
@@ -170,12 +141,12 @@ int MapColumn(const Catalog& catalog, const std::string& text, std::string& prob
     }
     problem += "): write TABLE.COLUMN";
   } else if (table != 0) {
-    problem = NoColumnIn(catalog, table, table_column);
+    problem = NoColumnText(catalog, table, table_column);
   } else if (point != std::string::npos) {
-    problem = NoTable(catalog, UnescapeOptionName(text.substr(0, point)));
+    problem = NoTableText(catalog, UnescapeOptionName(text.substr(0, point)));
   } else {
     problem = "no column `" + VisibleText(name) + "' in the data source" +
-              DidYouMean(ClosestColumn(catalog, 0, name));
+              Suggestion(ClosestColumn(catalog, 0, name));
   }
   return 0;
 }
@@ -197,6 +168,30 @@ std::optional<std::size_t> ClosestName(std::string_view name,
   return best;
 }
 
+std::string DidYouMean(std::string_view name, const std::vector<std::string>& names) {
+  const std::optional<std::size_t> near = ClosestName(name, names);
+  return Suggestion(near ? std::optional(names[*near]) : std::nullopt);
+}
+
+std::string NoTableText(const Catalog& catalog, std::string_view name) {
+  const std::vector<std::string> tables(catalog.TableList.begin() + 1, catalog.TableList.end());
+  return "no table `" + VisibleText(name) + "' in the data source" + DidYouMean(name, tables);
+}
+
+std::string NoColumnText(const Catalog& catalog, int table, std::string_view name) {
+  std::optional<std::string> near = ClosestColumn(catalog, table, name);
+  if (!near) near = ClosestColumn(catalog, 0, name);
+  return "no column `" + VisibleText(name) + "' in table " + VisibleText(catalog.TableList[table]) +
+         Suggestion(near);
+}
+
+void UsageError(RunState& run, const std::vector<std::string>& problems) {
+  std::string text;
+  for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
+  run.ui.Tell(Subject{}, "Command Line", text, Icon::kError);
+  throw FatalExit(2);
+}
+
 std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
                                  const AttributeTable& table, const Catalog& catalog,
                                  const std::vector<ColumnAnswer>& maps,
@@ -211,10 +206,8 @@ std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
     const std::string option = MapOption(map);
     const int attribute = FindAttribute(table, map.attribute);
     if (attribute == 0) {
-      std::optional<std::size_t> near = ClosestName(map.attribute, attributes);
       problems.push_back(option + ": no attribute `" + VisibleText(map.attribute) + "' in " +
-                         VisibleText(names_file) +
-                         DidYouMean(near ? std::optional(attributes[*near]) : std::nullopt));
+                         VisibleText(names_file) + DidYouMean(map.attribute, attributes));
     } else if (first_map[attribute] != nullptr) {
       problems.push_back(option + ": attribute `" + VisibleText(map.attribute) +
                          "' is already mapped by " + MapOption(*first_map[attribute]));
@@ -231,36 +224,31 @@ std::vector<int> CheckGivenNames(RunState& run, const std::string& names_file,
   std::vector<const JoinAnswer*> first_join(catalog.TableCount() + 1, nullptr);
   for (const JoinAnswer& join : joins) {
     const std::string option = JoinOption(join);
-    const int joined = FindTable(catalog, join.table);
-    const int other = FindTable(catalog, join.other_table);
+    const int joined = catalog.FindTable(join.table);
+    const int other = catalog.FindTable(join.other_table);
     if (joined == 0) {
-      problems.push_back(option + ": " + NoTable(catalog, join.table));
+      problems.push_back(option + ": " + NoTableText(catalog, join.table));
     } else if (first_join[joined] != nullptr) {
       problems.push_back(option + ": table " + VisibleText(join.table) + " is already joined by " +
                          JoinOption(*first_join[joined]));
       continue;
     } else {
       first_join[joined] = &join;
-      if (FindColumnIn(catalog, joined, join.key) == 0) {
-        problems.push_back(option + ": " + NoColumnIn(catalog, joined, join.key));
+      if (catalog.FindColumn(joined, join.key) == 0) {
+        problems.push_back(option + ": " + NoColumnText(catalog, joined, join.key));
       }
     }
     if (other == 0) {
-      problems.push_back(option + ": " + NoTable(catalog, join.other_table));
-    } else if (FindColumnIn(catalog, other, join.other_column) == 0) {
-      problems.push_back(option + ": " + NoColumnIn(catalog, other, join.other_column));
+      problems.push_back(option + ": " + NoTableText(catalog, join.other_table));
+    } else if (catalog.FindColumn(other, join.other_column) == 0) {
+      problems.push_back(option + ": " + NoColumnText(catalog, other, join.other_column));
     }
     if (joined != 0 && joined == other) {
       problems.push_back(option + ": a table cannot be joined to itself");
     }
   }
 
-  if (!problems.empty()) {
-    std::string text;
-    for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
-    run.ui.Tell(Subject{}, "Command Line", text, Icon::kError);
-    throw FatalExit(2);
-  }
+  if (!problems.empty()) UsageError(run, problems);
   return GivenColumn;
 }
 

@@ -59,6 +59,21 @@ std::string JoinOption(const JoinAnswer& join);
 std::optional<std::size_t> ClosestName(std::string_view name,
                                        const std::vector<std::string>& names);
 
+// " (did you mean `NAME'?)" with the name of `names` closest to `name` (ClosestName), made
+// visible; empty when none is close. Every name that the options give and that does not exist
+// is told with it.
+std::string DidYouMean(std::string_view name, const std::vector<std::string>& names);
+
+// "no table `NAME' in the data source", and the closest table of `catalog` where one is close.
+std::string NoTableText(const Catalog& catalog, std::string_view name);
+// "no column `NAME' in table TABLE" (`table` a TableList index), and the closest column as
+// TABLE.COLUMN: one of that table where one is close, else one of every table.
+std::string NoColumnText(const Catalog& catalog, int table, std::string_view name);
+
+// Shows `problems` (each made visible where it was put together), one a line, in one
+// "Command Line" box, and ends the run as a usage error: FatalExit(2).
+[[noreturn]] void UsageError(RunState& run, const std::vector<std::string>& problems);
+
 // Checks every attribute, table and column that `maps` and `joins` name, and returns
 // GivenColumn[0..AttributeCount]: the ColumnList index that a --map gives each attribute, 0 where
 // none does. The column of a --map is TABLE.COLUMN when that table has that column, else the

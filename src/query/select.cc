@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "diag/fatal.h"
 #include "diag/visible_text.h"
 #include "query/editor.h"
 
@@ -58,6 +59,26 @@ TableJoin AskJoin(RunState& run, const Catalog& catalog, int main_table,
   return join;
 }
 
+// The condition that `join` gives table `current`, into which column `leading` brought the chain.
+TableJoin GivenJoin(RunState& run, const Catalog& catalog, const JoinAnswer& join, int current,
+                    int leading) {
+  const TableJoin given{catalog.FindColumn(current, join.key),
+                        catalog.FindColumn(catalog.FindTable(join.other_table), join.other_column)};
+  if (given.KeyColumn != leading) return given;
+  std::string text = JoinOption(join) + ": " + VisibleText(join.table) + "." +
+                     VisibleText(join.key) + " is not among the columns offered as the key of " +
+                     VisibleText(catalog.TableList[current]) + ".";
+  std::string candidates;
+  for (int k : catalog.ColumnsOf(current)) {
+    if (k != leading) {
+      candidates += "\n  " + VisibleText(join.table) + "." + VisibleText(catalog.ColumnName[k]);
+    }
+  }
+  if (!candidates.empty()) text += "\nThe candidates are:" + candidates;
+  run.ui.Tell(Subject{}, "Unattended Run", text, Icon::kError);
+  throw FatalExit(1);
+}
+
 }  // namespace
 
 std::string QuoteName(std::string_view name, char quote) {
@@ -87,8 +108,17 @@ bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int ta
 }
 
 std::string ComposeSelect(RunState& run, const AttributeTable& table, const Catalog& catalog,
-                          const ColumnMapping& mapping, char quote) {
+                          const ColumnMapping& mapping, char quote, GivenJoins* given) {
   const int main_table = mapping.MainTable;
+  // The given join of each table: an index of given->joins, or -1.
+  std::vector<int> GivenJoinOf(catalog.TableCount() + 1, -1);
+  if (given) {
+    given->used.assign(given->joins.size(), false);
+    for (std::size_t j = 0; j < given->joins.size(); ++j) {
+      const int t = catalog.FindTable(given->joins[j].table);
+      if (t != 0 && GivenJoinOf[t] < 0) GivenJoinOf[t] = static_cast<int>(j);
+    }
+  }
   const auto quoted = [&](const std::string& name) { return QuoteName(name, quote); };
 
   bool single_table = true;
@@ -115,7 +145,7 @@ std::string ComposeSelect(RunState& run, const AttributeTable& table, const Cata
 
     // A column of t named exactly like a column of the main table is the likely key. Every
     // same-named column of t is offered for one main column before the answer counts.
-    for (int a = 1; a <= catalog.ColumnCount() && !joined(t); ++a) {
+    for (int a = 1; a <= catalog.ColumnCount() && !joined(t) && GivenJoinOf[t] < 0; ++a) {
       if (catalog.ColumnTable[a] != main_table) continue;
       for (int b = 1; b <= catalog.ColumnCount(); ++b) {
         if (catalog.ColumnTable[b] != t || b == c) continue;
@@ -130,7 +160,12 @@ std::string ComposeSelect(RunState& run, const AttributeTable& table, const Cata
     int current = t;
     int leading = c;
     while (current != main_table && !joined(current)) {
-      TableJoins[current] = AskJoin(run, catalog, main_table, attribute, current, leading);
+      if (const int j = GivenJoinOf[current]; j >= 0) {
+        TableJoins[current] = GivenJoin(run, catalog, given->joins[j], current, leading);
+        given->used[j] = true;
+      } else {
+        TableJoins[current] = AskJoin(run, catalog, main_table, attribute, current, leading);
+      }
       leading = TableJoins[current].EqualColumn;
       current = catalog.ColumnTable[leading];
       TableUsed[current] = true;
@@ -153,8 +188,8 @@ std::string ComposeSelect(RunState& run, const AttributeTable& table, const Cata
 }
 
 std::string BuildSelect(RunState& run, const AttributeTable& table, const Catalog& catalog,
-                        const ColumnMapping& mapping, char quote, bool* edited) {
-  std::string SelectStatement = ComposeSelect(run, table, catalog, mapping, quote);
+                        const ColumnMapping& mapping, char quote, bool* edited, GivenJoins* given) {
+  std::string SelectStatement = ComposeSelect(run, table, catalog, mapping, quote, given);
   const std::string built = SelectStatement;
   if (run.ui.AskYesNo(Subject{.topic = Topic::kSeeStatement}, "SQL Statement",
                       "Would you like to see or\nedit the SQL statement?", Icon::kNone)) {

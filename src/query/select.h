@@ -8,6 +8,7 @@
 #include "datasource/catalog.h"
 #include "diag/run_state.h"
 #include "namesfile/attribute_table.h"
+#include "query/given_names.h"
 #include "query/mapping.h"
 
 namespace brackwen {
@@ -23,18 +24,29 @@ std::string QuoteName(std::string_view name, char quote);
 bool AskKeyColumn(RunState& run, const Catalog& catalog, int main_column, int table,
                   const std::string& attribute);
 
+// The joins given in advance (--join), as ComposeSelect takes them: every name checked
+// (CheckGivenNames). `used[i]` says whether the statement needed joins[i].
+struct GivenJoins {
+  std::vector<JoinAnswer> joins;
+  std::vector<bool> used;
+};
+
 // Writes the statement over the mapped columns: one result column per attribute, in attribute
 // order, from MainTable and every other table involved, with one equality condition per other
-// table. Asks for the key columns of the other tables as it goes. Ends the run (FatalExit) when
-// the user stops in a column choice. Needs every attribute mapped.
+// table. The condition of a table that `given` joins is the given one; for the other tables the
+// user is asked for the key columns as it goes. A given key that is the very column that brought
+// the table in cannot be its key: that is said, with the columns that could, and the run ends
+// (FatalExit). Ends the run too when the user stops in a column choice. Needs every attribute
+// mapped.
 std::string ComposeSelect(RunState& run, const AttributeTable& table, const Catalog& catalog,
-                          const ColumnMapping& mapping, char quote);
+                          const ColumnMapping& mapping, char quote, GivenJoins* given = nullptr);
 
 // ComposeSelect, then offers the statement editor. Returns the final statement. `quote` goes
 // around every table and column name; a space means none. `edited`, when given, says whether
 // the user changed the statement in the editor.
 std::string BuildSelect(RunState& run, const AttributeTable& table, const Catalog& catalog,
-                        const ColumnMapping& mapping, char quote, bool* edited = nullptr);
+                        const ColumnMapping& mapping, char quote, bool* edited = nullptr,
+                        GivenJoins* given = nullptr);
 
 }  // namespace brackwen
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "diag/fatal.h"
 #include "scripted_ui.h"
 #include "test_catalog.h"
 
@@ -182,6 +183,43 @@ TEST_F(ComposeSelectTest, ChainStopsAtAJoinedTable) {
             "WHERE\n\t\"Visits\".\"CaseId\" = \"Cases\".\"Id\"\n"
             "   AND\n\t\"Lab\".\"VisitId\" = \"Visits\".\"VisitId\";");
   EXPECT_EQ(ui.Of("choose").size(), 4u);
+}
+
+// Given joins take the place of the questions of their tables, proposals included, through
+// the chain; a table that none gives is asked about; a join the statement never needs is told.
+TEST_F(ComposeSelectTest, GivenJoinsAreTheConditionsOfTheirTables) {
+  Catalog catalog = MakeCatalog({{"Cases", {"Id", "Outcome"}},
+                                 {"Visits", {"VisitId", "Id", "Ward"}},
+                                 {"Lab", {"LabId", "VisitId", "Weight"}},
+                                 {"Other", {"Id", "z"}}});
+  Mapped mapped(catalog, {2, 8, 5, 10});
+  GivenJoins given{.joins = {{"Lab", "VisitId", "Visits", "VisitId"},
+                             {"Visits", "Id", "Cases", "Id"},
+                             {"Unused", "a", "Cases", "Id"}}};
+  ui.yes_no = {true};  // Other's Id, proposed
+  EXPECT_EQ(ComposeSelect(run, mapped.attributes, catalog, mapped.mapping, '"', &given),
+            "SELECT\n\t\"Cases\".\"Outcome\",\n\t\"Lab\".\"Weight\",\n\t\"Visits\".\"Ward\",\n"
+            "\t\"Other\".\"z\"\nFROM\n\t\"Cases\",\n\t\"Visits\",\n\t\"Lab\",\n\t\"Other\"\n"
+            "WHERE\n\t\"Visits\".\"Id\" = \"Cases\".\"Id\"\n   AND\n"
+            "\t\"Lab\".\"VisitId\" = \"Visits\".\"VisitId\"\n   AND\n"
+            "\t\"Other\".\"Id\" = \"Cases\".\"Id\";");
+  ASSERT_EQ(ui.Of("ask").size(), 1u);
+  EXPECT_EQ(ui.Of("ask")[0].subject.table, "Other");
+  EXPECT_TRUE(ui.Of("choose").empty());
+  EXPECT_EQ(given.used, (std::vector<bool>{true, true, false}));
+}
+
+// The column that leads into a table is never its key: a join that names it is refused.
+TEST_F(ComposeSelectTest, GivenKeyThatLeadsIntoItsTableIsRefused) {
+  Catalog catalog = MakeCatalog({{"Cases", {"Id", "Outcome"}}, {"Visits", {"CaseId", "Ward"}}});
+  Mapped mapped(catalog, {2, 3});
+  GivenJoins given{.joins = {{"Visits", "CaseId", "Cases", "Id"}}};
+  EXPECT_THROW(ComposeSelect(run, mapped.attributes, catalog, mapped.mapping, '"', &given),
+               FatalExit);
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{
+                "Unattended Run: --join Visits.CaseId=Cases.Id: Visits.CaseId is not among the "
+                "columns offered as the key of Visits.\nThe candidates are:\n  Visits.Ward"});
 }
 
 // A table reached only through the chain is listed in FROM too.

@@ -107,15 +107,13 @@ std::optional<std::string> RunPasswordDialog(HINSTANCE instance, HWND owner,
 // the first one opens in the current directory, later ones where the last one ended.
 class FileChooser {
  public:
-  // `keeps_directory`: the process's current directory stays as it is; otherwise it becomes the
-  // chosen file's folder, as the dialog leaves it.
-  explicit FileChooser(bool keeps_directory);
+  // The process's current directory stays as it is, whatever folder the dialog goes to.
+  FileChooser();
   // The chosen file's full path, or nothing when the user gives up.
   std::optional<std::string> Choose(HWND owner, std::string_view filter_name,
                                     std::string_view pattern, std::string_view default_extension);
 
  private:
-  bool keeps_directory_;
   std::wstring path_;  // the dialog's buffer: the last file chosen
   bool first_call_ = true;
   std::wstring initial_directory_;

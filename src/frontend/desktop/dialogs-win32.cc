@@ -502,8 +502,7 @@ std::optional<DataSourceChoice> RunDataSourceDialog(HINSTANCE instance, HWND own
   return std::move(state.choice);
 }
 
-FileChooser::FileChooser(bool keeps_directory)
-    : keeps_directory_(keeps_directory), path_(LONGEST_PATH, L'\0') {}
+FileChooser::FileChooser() : path_(LONGEST_PATH, L'\0') {}
 
 std::optional<std::string> FileChooser::Choose(HWND owner, std::string_view filter_name,
                                                std::string_view pattern,
@@ -522,8 +521,8 @@ std::optional<std::string> FileChooser::Choose(HWND owner, std::string_view filt
     initial_directory_ = WideOf(CurrentDirectory());
     dialog.lpstrInitialDir = initial_directory_.c_str();
   }
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (keeps_directory_) dialog.Flags |= OFN_NOCHANGEDIR;
+  // The process's working directory stays where it is: relative paths keep their meaning.
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
   if (GetOpenFileNameW(&dialog) == 0) {
     if (const DWORD error = CommDlgExtendedError(); error != 0) {

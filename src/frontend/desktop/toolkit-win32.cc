@@ -171,8 +171,8 @@ class Win32Toolkit : public Toolkit {
   std::unique_ptr<MainWindow> main_;
   std::atomic<HWND> main_window_{nullptr};  // for Wake, from other threads
   HWND dialog_owner_ = nullptr;             // never shown; owns the dialogs
-  FileChooser names_files_{/*keeps_directory=*/false};
-  FileChooser sqlite_files_{/*keeps_directory=*/true};
+  FileChooser names_files_;
+  FileChooser sqlite_files_;
 };
 
 }  // namespace

@@ -71,8 +71,7 @@ TerminalUi::TerminalUi(std::FILE* in, std::FILE* out, TerminalSettings settings)
       in_(in),
       in_is_terminal_(IsTerminal(in)),
       out_is_terminal_(IsTerminal(out)),
-      settings_(std::move(settings)),
-      start_directory_(CurrentDirectory()) {
+      settings_(std::move(settings)) {
   if (in_is_terminal_) MakeUnbuffered(in_);
   // A terminal that takes no screen control (TERM=dumb) gets no line editor either.
   if (in_is_terminal_ && out_is_terminal_ && settings_.screen) {
@@ -911,11 +910,6 @@ std::optional<DataSourceChoice> TerminalUi::ChooseDataSource(
                               .text = std::string(typed)};
     }
     std::string path = ExpandHome(typed);
-    std::string from_start = JoinPath(start_directory_, path);
-    if (!IsRegularFile(path) && IsRelativePath(path) && !start_directory_.empty() &&
-        IsRegularFile(from_start)) {
-      path = from_start;
-    }
     if (IsRegularFile(path)) {
       return DataSourceChoice{.kind = DataSourceChoice::kSqliteFile, .text = ChosenPath(path)};
     }

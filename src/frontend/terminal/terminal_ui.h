@@ -198,9 +198,6 @@ class TerminalUi : public PlainUi {
   std::string key_text_;  // the character of the last Key::kText
   // Line editing and the history of the prompts, where the build and the terminal have them.
   std::unique_ptr<LineEditor> editor_;
-  // The working directory when the program started. The import moves to the names file's
-  // folder before the data source is chosen, but a user types paths as the shell sees them.
-  std::string start_directory_;
 };
 
 }  // namespace brackwen

@@ -234,12 +234,6 @@ TEST_F(TerminalUiTest, ChooseDataSource) {
   for (const auto& c : cases) {
     EXPECT_EQ(Ui(c.input).ChooseDataSource(known), c.chosen) << c.input;
   }
-  // Asked after the import has moved to the names file's folder, a path typed as the shell
-  // sees it is still found.
-  fs::create_directory(dir_ / "names");
-  TerminalUi& ui = Ui("shop.db\n");
-  fs::current_path(dir_ / "names");
-  EXPECT_EQ(ui.ChooseDataSource(known), shop);
 
   std::string screen = Screen();
   EXPECT_NE(screen.find("Select Data Source\n  1  sales (PostgreSQL Unicode)\n"

@@ -39,14 +39,6 @@ std::string CompactCandidates(const std::vector<ColumnRef>& candidates) {
   return text;
 }
 
-std::optional<std::size_t> FindColumn(const std::vector<ColumnRef>& candidates,
-                                      const std::string& table, const std::string& column) {
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (candidates[i].table == table && candidates[i].column == column) return i;
-  }
-  return std::nullopt;
-}
-
 // The questions whose prompt comes first, in a box of its own.
 bool IsListQuestion(Topic topic) {
   return topic == Topic::kColumnChoice || topic == Topic::kKeyColumn ||
@@ -55,32 +47,12 @@ bool IsListQuestion(Topic topic) {
 
 }  // namespace
 
-const JoinAnswer* AnsweringUi::JoinFor(const std::string& table) {
-  for (std::size_t i = 0; i < answers_.joins.size(); ++i) {
-    if (answers_.joins[i].table != table) continue;
-    join_used_[i] = true;
-    return &answers_.joins[i];
-  }
-  return nullptr;
-}
-
 Choice AnsweringUi::Provisional(const Subject& subject, const std::string& preferred_table) {
   if (subject.candidates.empty()) RefuseMissing(true);
   for (std::size_t i = 0; i < subject.candidates.size(); ++i) {
     if (subject.candidates[i].table == preferred_table) return {Choice::kChosen, i};
   }
   return {Choice::kChosen, 0};
-}
-
-std::string AnsweringUi::UnusedJoins() const {
-  std::string text;
-  for (std::size_t i = 0; i < answers_.joins.size(); ++i) {
-    if (join_used_[i]) continue;
-    const JoinAnswer& join = answers_.joins[i];
-    text += JoinOption(join) + ": this import never joins table " + VisibleText(join.table) +
-            " to another table, so the option has no use.\n";
-  }
-  return text;
 }
 
 void AnsweringUi::RefuseMissing(bool stopped_early) {
@@ -108,8 +80,6 @@ void AnsweringUi::RefuseMissing(bool stopped_early) {
     text += "A column chosen outside table " + VisibleText(main_table_) +
             " may need a --join for its table as well.\n";
   }
-  // Whether a --join is used can only be told once every column is known.
-  if (!stopped_early && guessed_attributes_.empty()) text += UnusedJoins();
   text.pop_back();
   TellFront(Subject{}, "Unattended Run", text, Icon::kError);
   throw FatalExit(1);
@@ -118,11 +88,6 @@ void AnsweringUi::RefuseMissing(bool stopped_early) {
 void AnsweringUi::QuestionsDone() {
   ShowPendingPrompt();
   if (!missing_.empty()) RefuseMissing(false);
-  std::string unused = UnusedJoins();
-  if (unused.empty()) return;
-  unused.pop_back();
-  TellFront(Subject{}, "Command Line", unused, Icon::kError);
-  throw FatalExit(2);
 }
 
 void AnsweringUi::Refuse(std::string text, const Subject& subject) {
@@ -141,7 +106,7 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
   ShowPendingPrompt();
   switch (subject.topic) {
     case Topic::kDataFileExists:
-      if (answers_.overwrite) return true;
+      // --overwrite is never asked; unattended, a missing one is named with the rest.
       if (batch_) {
         // Nothing is written before the extraction, so the run goes on to find what else it
         // lacks, and names this with the rest.
@@ -158,17 +123,6 @@ bool AnsweringUi::AskYesNo(const Subject& subject, std::string_view caption, std
                               /*offers_columns=*/false});
         }
         return true;
-      }
-      break;
-    case Topic::kErrorLimit:
-      if (answers_.continue_after_errors) return true;
-      break;
-    case Topic::kKeyProposal:
-      if (const JoinAnswer* join = JoinFor(subject.table)) {
-        // candidates: the main table's column, then the proposed key of this table.
-        return subject.candidates.size() == 2 && subject.candidates[1].column == join->key &&
-               subject.candidates[0].table == join->other_table &&
-               subject.candidates[0].column == join->other_column;
       }
       break;
     default:
@@ -233,23 +187,6 @@ Choice AnsweringUi::ChooseItem(const Subject& subject, std::string_view title,
       break;
     case Topic::kKeyColumn:
     case Topic::kEqualColumn:
-      if (const JoinAnswer* join = JoinFor(subject.table)) {
-        std::optional<std::size_t> at =
-            subject.topic == Topic::kKeyColumn
-                ? FindColumn(subject.candidates, subject.table, join->key)
-                : FindColumn(subject.candidates, join->other_table, join->other_column);
-        if (at) return {Choice::kChosen, *at};
-        const bool key = subject.topic == Topic::kKeyColumn;
-        Refuse(JoinOption(*join) + ": " +
-                   (key ? ColumnText({join->table, join->key}) +
-                              " is not among the columns offered as the key of " +
-                              VisibleText(subject.table)
-                        : ColumnText({join->other_table, join->other_column}) +
-                              " is not among the columns offered to equal " +
-                              ColumnText({subject.table, subject.column})) +
-                   ".",
-               subject);
-      }
       if (batch_) {
         // The equality question belongs to the same --join as the key question before it. A
         // join that a provisional column brought in may not be needed at all, so it is left out.
@@ -310,7 +247,6 @@ std::optional<std::string> AnsweringUi::ChooseFile(const Subject& subject,
                                                    std::string_view pattern,
                                                    std::string_view default_extension) {
   ShowPendingPrompt();
-  if (subject.topic == Topic::kNamesFile && answers_.names_file) return answers_.names_file;
   if (batch_) {
     if (subject.topic == Topic::kNamesFile) {
       TellFront(Subject{}, "Unattended Run", NO_NAMES_FILE_TEXT, Icon::kError);

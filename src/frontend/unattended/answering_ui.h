@@ -1,5 +1,7 @@
-// Answers the questions that command-line options answer, and hands the rest to the front end
-// behind it. In batch mode there is no one to hand them to: a column or join question that no
+// Stands between the import and the front end: hands every question to the front end (the
+// options answered theirs before they were asked, ImportRequest), notes what the user answered
+// for the line that repeats the run (given), and shows every text made visible. In batch mode
+// there is no one to hand questions to: a column or join question that no
 // option answers is noted and given a provisional answer, so that the questions after it come to
 // light too, and the run ends before anything is written with one message that names every
 // option to add (QuestionsDone). Any other question that no option answers ends the run at once.
@@ -18,13 +20,9 @@ namespace brackwen {
 
 class AnsweringUi : public Ui {
  public:
-  // `front` shows messages and asks what no answer covers; it must outlive this object.
-  // With `batch`, `front` is only used to show things.
-  AnsweringUi(Answers answers, Ui& front, bool batch)
-      : answers_(std::move(answers)),
-        join_used_(answers_.joins.size(), false),
-        front_(front),
-        batch_(batch) {}
+  // `front` shows messages and asks the questions; it must outlive this object. With `batch`,
+  // `front` is only used to show things.
+  AnsweringUi(Ui& front, bool batch) : front_(front), batch_(batch) {}
 
   // What the user answered at the front end during this run (not what was given in advance).
   const Answers& given() const { return given_; }
@@ -48,8 +46,7 @@ class AnsweringUi : public Ui {
   void ShowQueryPhase(QueryPhase phase) override;
   std::optional<DataSourceChoice> ChooseDataSource(
       const std::vector<DataSourceEntry>& known) override;
-  // Ends the run when an unattended run lacked answers (status 1), or when a --join was never
-  // asked for because its table is not joined (a usage error, status 2).
+  // Ends the run when an unattended run lacked answers (status 1).
   void QuestionsDone() override;
   void Close() override;
 
@@ -62,16 +59,11 @@ class AnsweringUi : public Ui {
     bool offers_columns = true;         // false for a plain consent such as --overwrite
   };
 
-  // The --join for `table`, if any; marks it used.
-  const JoinAnswer* JoinFor(const std::string& table);
   // Unattended: the line to go on with in place of an answer, one of `preferred_table` where the
   // list has one. A list without lines leaves no way on: the run ends naming what is missing.
   Choice Provisional(const Subject& subject, const std::string& preferred_table);
-  // Shows every missing answer (and, once every column is known, every --join not used), and
-  // throws FatalExit(1).
+  // Shows every missing answer and throws FatalExit(1).
   [[noreturn]] void RefuseMissing(bool stopped_early);
-  // The --join options that no question asked for, one line each.
-  std::string UnusedJoins() const;
   // Shows `text` and the candidates of `subject`, and throws FatalExit.
   [[noreturn]] void Refuse(std::string text, const Subject& subject);
   // Shows why the run cannot go on unattended and throws FatalExit.
@@ -86,8 +78,6 @@ class AnsweringUi : public Ui {
   void TellFront(const Subject& subject, std::string_view caption, std::string_view text,
                  Icon icon);
 
-  Answers answers_;
-  std::vector<bool> join_used_;  // one flag per answers_.joins
   // The prompt of a list question, held back until the list is known to need the user.
   struct Prompt {
     Subject subject;

@@ -31,7 +31,7 @@ int StatusOf(const std::function<void()>& call) {
 // written, naming every option to add.
 TEST(AnsweringUi, BatchListsEveryMissingAnswerAtTheEnd) {
   ScriptedUi front;
-  AnsweringUi ui(Answers{}, front, true);
+  AnsweringUi ui(front, true);
   Subject birth = ColumnQuestion("birth date");
   birth.main_table = "items";
   ui.Tell(birth, "User Input Needed", "Select field [table] for birth date", Icon::kWarning);
@@ -89,7 +89,7 @@ TEST(AnsweringUi, NamesFromOutsideReachTheFrontEndVisibly) {
       .candidates = {
           {"orders", "a\x1b[2Jb"}, {"orders", "two\nlines"}, {"orders\xe2\x80\xae", "\xff\xfe"}}};
   ScriptedUi front;
-  AnsweringUi batch(Answers{}, front, true);
+  AnsweringUi batch(front, true);
   batch.ChooseItem(question, "am\x1b[2Jount = ?", {"a", "b", "c"});
   EXPECT_EQ(StatusOf([&] { batch.QuestionsDone(); }), 1);
   EXPECT_EQ(front.Messages(),
@@ -103,7 +103,7 @@ TEST(AnsweringUi, NamesFromOutsideReachTheFrontEndVisibly) {
   ScriptedUi asked;
   asked.choices = {{Choice::kChosen, 0}};
   asked.yes_no = {false};
-  AnsweringUi ui(Answers{}, asked, false);
+  AnsweringUi ui(asked, false);
   ui.Tell(Subject{}, "Caption\x07",
           "line one\nname \x1b]0;x\x07 \xe2\x81\xa6"
           "end",
@@ -124,7 +124,7 @@ TEST(AnsweringUi, NamesFromOutsideReachTheFrontEndVisibly) {
 
 TEST(AnsweringUi, BatchWithoutTheTargetsColumnCannotKnowTheJoins) {
   ScriptedUi front;
-  AnsweringUi ui(Answers{}, front, true);
+  AnsweringUi ui(front, true);
   EXPECT_EQ(ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"}).index, 0u);
   Subject key{.topic = Topic::kKeyColumn,
               .attribute = "weight",
@@ -145,7 +145,7 @@ TEST(AnsweringUi, BatchWithoutTheTargetsColumnCannotKnowTheJoins) {
 
 TEST(AnsweringUi, BatchStopsWhereAQuestionOffersNothing) {
   ScriptedUi front;
-  AnsweringUi ui(Answers{}, front, true);
+  AnsweringUi ui(front, true);
   Subject key{.topic = Topic::kKeyColumn, .attribute = "w", .table = "visits", .column = "w"};
   EXPECT_EQ(StatusOf([&] { ui.ChooseItem(key, "Key for visits?", {}); }), 1);
   EXPECT_EQ(front.Messages(),
@@ -156,79 +156,18 @@ TEST(AnsweringUi, BatchStopsWhereAQuestionOffersNothing) {
                 "The run could not go on past the last question, so more may be needed."});
 }
 
-TEST(AnsweringUi, JoinThatNoQuestionNeedsIsAUsageError) {
-  Answers answers;
-  answers.joins = {{"visits", "case_id", "cases", "id"}, {"items", "id", "cases", "item_id"}};
-  Subject key{.topic = Topic::kKeyColumn,
-              .table = "visits",
-              .candidates = {{"visits", "visit_id"}, {"visits", "case_id"}}};
-  for (bool batch : {false, true}) {
-    ScriptedUi front;
-    AnsweringUi ui(answers, front, batch);
-    EXPECT_EQ(ui.ChooseItem(key, "Key for visits?", {"x", "y"}).index, 1u);
-    EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 2);
-    EXPECT_EQ(front.Messages(),
-              std::vector<std::string>{
-                  "Command Line: --join items.id=cases.item_id: this import never joins table "
-                  "items to another table, so the option has no use."});
-  }
-  ScriptedUi front;
-  AnsweringUi ui(answers, front, true);
-  ui.ChooseItem(key, "Key for visits?", {"x", "y"});
-  ui.AskYesNo({.topic = Topic::kKeyProposal, .table = "items"}, "User Input Needed", "?",
-              Icon::kNone);
-  EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 0);
-}
-
-TEST(AnsweringUi, JoinAnswersProposalKeyAndEquality) {
-  ScriptedUi front;
-  Answers answers;
-  answers.joins = {{"visits", "case_id", "cases", "id"}};
-  AnsweringUi ui(answers, front, true);
-  Subject proposal{.topic = Topic::kKeyProposal, .table = "visits", .column = "id"};
-  proposal.candidates = {{"cases", "id"}, {"visits", "id"}};
-  EXPECT_FALSE(ui.AskYesNo(proposal, "User Input Needed", "?", Icon::kNone));
-  proposal.candidates = {{"cases", "id"}, {"visits", "case_id"}};
-  EXPECT_TRUE(ui.AskYesNo(proposal, "User Input Needed", "?", Icon::kNone));
-
-  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .column = "weight"};
-  key.candidates = {{"visits", "visit_id"}, {"visits", "case_id"}};
-  EXPECT_EQ(ui.ChooseItem(key, "Key for visits?", {"x", "y"}).index, 1u);
-  Subject equal{.topic = Topic::kEqualColumn, .table = "visits", .column = "case_id"};
-  equal.candidates = {{"other", "id"}, {"cases", "id"}, {"cases", "outcome"}};
-  EXPECT_EQ(ui.ChooseItem(equal, "case_id = ?", {"x", "y", "z"}).index, 1u);
-  EXPECT_TRUE(front.events.empty());
-}
-
-TEST(AnsweringUi, JoinThatNamesNoCandidateListsThem) {
-  ScriptedUi front;
-  Answers answers;
-  answers.joins = {{"visits", "case_id", "cases", "id"}};
-  AnsweringUi ui(answers, front, false);
-  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .column = "weight"};
-  key.candidates = {{"visits", "visit_id"}};
-  EXPECT_THROW(ui.ChooseItem(key, "Key for visits?", {"visit_id"}), FatalExit);
-  Subject equal{.topic = Topic::kEqualColumn, .table = "visits", .column = "case_id"};
-  equal.candidates = {{"cases", "outcome"}};
-  EXPECT_THROW(ui.ChooseItem(equal, "case_id = ?", {"outcome"}), FatalExit);
-  EXPECT_EQ(front.Messages(),
-            (std::vector<std::string>{
-                "Unattended Run: --join visits.case_id=cases.id: visits.case_id is not among the "
-                "columns offered as the key of visits.\nThe candidates are:\n  visits.visit_id",
-                "Unattended Run: --join visits.case_id=cases.id: cases.id is not among the "
-                "columns offered to equal visits.case_id.\nThe candidates are:\n  cases.outcome"}));
-}
-
 TEST(AnsweringUi, PromptOfAListIsShownOnlyWhenTheUserMustAnswer) {
+  // Unattended, a provisional answer needs no prompt.
+  ScriptedUi unattended;
+  AnsweringUi batch(unattended, true);
+  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .candidates = {{"visits", "case_id"}}};
+  batch.Tell(key, "User Input Needed", "Please choose the column in visits", Icon::kWarning);
+  batch.ChooseItem(key, "Key for visits?", {"case_id"});
+  EXPECT_TRUE(unattended.events.empty());
+
   ScriptedUi front;
   front.choices = {{Choice::kChosen, 0}};
-  Answers answers;
-  answers.joins = {{"visits", "case_id", "cases", "id"}};
-  AnsweringUi ui(answers, front, false);
-  Subject key{.topic = Topic::kKeyColumn, .table = "visits", .candidates = {{"visits", "case_id"}}};
-  ui.Tell(key, "User Input Needed", "Please choose the column in visits", Icon::kWarning);
-  ui.ChooseItem(key, "Key for visits?", {"case_id"});
-  EXPECT_TRUE(front.events.empty());
+  AnsweringUi ui(front, false);
 
   // Held back by its subject, not by its caption.
   ui.Tell({}, "User Input Needed", "A message", Icon::kWarning);
@@ -245,20 +184,17 @@ TEST(AnsweringUi, PromptOfAListIsShownOnlyWhenTheUserMustAnswer) {
 TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {
   const struct {
     Topic topic;
-    bool overwrite;
     bool answer;
     bool shown;
   } cases[] = {
       // Without --overwrite the run goes on to find what else it lacks (see below).
-      {Topic::kDataFileExists, false, true, false}, {Topic::kDataFileExists, true, true, false},
-      {Topic::kErrorLimit, false, false, true},     {Topic::kKeyProposal, false, false, false},
-      {Topic::kSeeStatement, false, false, false},  {Topic::kStopSelecting, false, true, true},
+      {Topic::kDataFileExists, true, false}, {Topic::kErrorLimit, false, true},
+      {Topic::kKeyProposal, false, false},   {Topic::kSeeStatement, false, false},
+      {Topic::kStopSelecting, true, true},
   };
   for (const auto& c : cases) {
     ScriptedUi front;
-    Answers answers;
-    answers.overwrite = c.overwrite;
-    AnsweringUi ui(answers, front, true);
+    AnsweringUi ui(front, true);
     EXPECT_EQ(ui.AskYesNo({.topic = c.topic}, "Caption", "Text", Icon::kWarning), c.answer);
     EXPECT_EQ(front.events.size(), c.shown ? 1u : 0u);
   }
@@ -266,7 +202,7 @@ TEST(AnsweringUi, BatchDefaultsOfYesNoQuestions) {
 
 TEST(AnsweringUi, BatchNamesAMissingOverwriteWithTheOtherAnswers) {
   ScriptedUi front;
-  AnsweringUi ui(Answers{}, front, true);
+  AnsweringUi ui(front, true);
   EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning", "x", Icon::kWarning));
   ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
   EXPECT_EQ(StatusOf([&] { ui.QuestionsDone(); }), 1);
@@ -285,7 +221,7 @@ TEST(AnsweringUi, BatchNamesAMissingOverwriteWithTheOtherAnswers) {
 // The data file and the test file both exist: one --overwrite answers both, named once.
 TEST(AnsweringUi, BatchNamesOneOverwriteForTheDataAndTestFiles) {
   ScriptedUi front;
-  AnsweringUi ui(Answers{}, front, true);
+  AnsweringUi ui(front, true);
   EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning",
                           "Data file already exists\nContinue?", Icon::kWarning));
   EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning",
@@ -303,7 +239,7 @@ TEST(AnsweringUi, InteractiveAnswersAreRecordedForReplay) {
   front.yes_no = {true, false};
   front.choices = {{Choice::kChosen, 1}, {Choice::kChosen, 0}, {Choice::kChosen, 1}};
   front.edits = {"SELECT 1;"};
-  AnsweringUi ui(Answers{}, front, false);
+  AnsweringUi ui(front, false);
   EXPECT_TRUE(ui.AskYesNo({.topic = Topic::kDataFileExists}, "Warning", "x", Icon::kWarning));
   EXPECT_FALSE(ui.AskYesNo({.topic = Topic::kErrorLimit}, "Error Limit", "x", Icon::kNone));
   ui.ChooseItem(ColumnQuestion("cost"), "cost = ?", {"a", "b", "c"});
@@ -333,7 +269,7 @@ TEST(AnsweringUi, PasswordsAreAskedOnlyInteractivelyAndNotKept) {
   const Subject subject{.topic = Topic::kPassword};
   {
     ScriptedUi front;
-    AnsweringUi ui(Answers{}, front, true);
+    AnsweringUi ui(front, true);
     EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), std::nullopt);
     EXPECT_TRUE(front.Of("password").empty());
     EXPECT_EQ(front.Messages(),
@@ -343,7 +279,7 @@ TEST(AnsweringUi, PasswordsAreAskedOnlyInteractivelyAndNotKept) {
   {
     ScriptedUi front;
     front.passwords = {std::nullopt, "s3cret"};
-    AnsweringUi ui(Answers{}, front, false);
+    AnsweringUi ui(front, false);
     EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), std::nullopt);
     EXPECT_FALSE(ui.given().password);
     EXPECT_EQ(ui.AskPassword(subject, "Password", "Access denied"), "s3cret");
@@ -353,7 +289,7 @@ TEST(AnsweringUi, PasswordsAreAskedOnlyInteractivelyAndNotKept) {
     ScriptedUi front;
     front.choices = {{Choice::kChosen, 0}};
     front.edits = {"DSN=sales;UID=ann;PWD=s3cret"};
-    AnsweringUi ui(Answers{}, front, false);
+    AnsweringUi ui(front, false);
     EXPECT_EQ(ui.ChooseDataSource({}), (DataSourceChoice{DataSourceChoice::kConnectionString,
                                                          "DSN=sales;UID=ann;PWD=s3cret"}));
     EXPECT_EQ(ui.given().connection, "DSN=sales;UID=ann");
@@ -367,7 +303,7 @@ TEST(AnsweringUi, PasswordsAreAskedOnlyInteractivelyAndNotKept) {
         return DataSourceChoice{DataSourceChoice::kDsn, "sales", "s3cret"};
       }
     } front;
-    AnsweringUi ui(Answers{}, front, false);
+    AnsweringUi ui(front, false);
     EXPECT_EQ(ui.ChooseDataSource({})->password, "s3cret");
     EXPECT_EQ(ui.given().connection, "DSN=sales");
     EXPECT_TRUE(ui.given().password);
