@@ -46,6 +46,7 @@ ColumnKind KindOfSqlType(int sql_type);
 struct TextValue {
   bool null = false;
   std::size_t length = 0;
+  bool cut = false;  // the value went on beyond the bytes read
 };
 
 // One statement handle on a connected data source, owned from construction to destruction.
@@ -136,6 +137,7 @@ class OdbcStatement {
 
     bool failed() const { return !OdbcSucceeded(rc); }
   };
+  // The result reader's fetch thread calls it (datasource/fetch_thread.h).
   FetchOutcome TryFetchBlock();
   // Ends the run as FetchBlock would have for the failure that TryFetchBlock returned, with the
   // driver's diagnostic. Call it with no other call on the statement since that fetch.
