@@ -192,7 +192,9 @@ struct OdbcStatement::Block {
 };
 
 OdbcStatement::OdbcStatement(RunState& run, const OdbcHandles& odbc)
-    : run_(run), connection_(odbc.ConnectionHandle) {
+    : run_(run),
+      connection_(odbc.ConnectionHandle),
+      cancellable_(!odbc.StopsOnInterrupt) {
   Check(sql::AllocHandle(SQL_HANDLE_STMT, connection_.get(), handle_.out()),
         "allocating statement handle");
 }
@@ -204,7 +206,7 @@ OdbcStatement::~OdbcStatement() {
 }
 
 void OdbcStatement::StartRunning() {
-  if (!handle_) return;
+  if (!handle_ || !cancellable_) return;
   AddRunning(handle_.get());
   if (watcher_) return;
   try {
