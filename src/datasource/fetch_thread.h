@@ -55,13 +55,15 @@ class FetchThread {
     OdbcStatement::FetchOutcome outcome;  // at the end: a failure to report after the rows
     std::exception_ptr error;             // at the end: what stopped the thread itself
 
-    // Copies column `column` of copied row `row` into `into`, as BlockValue gives it, without
-    // a terminator.
-    TextValue Value(std::size_t row, int column, int columns, char* into) const {
-      const std::int64_t v = values[row * columns + (column - 1)];
-      if (v == 0) return {.null = true};
+    // Copies the value `v` of `values` into `into`, as BlockValue gave it, and a terminator.
+    static TextValue Copy(const char* bytes, std::int64_t v, char* into) {
+      if (v == 0) {
+        into[0] = '\0';
+        return {.null = true};
+      }
       const std::size_t length = static_cast<std::size_t>((v & 0xfffff) - 1);
-      std::memcpy(into, bytes.data() + (v >> 20), length);
+      std::memcpy(into, bytes + (v >> 20), length);
+      into[length] = '\0';
       return {.length = length};
     }
   };

@@ -99,7 +99,6 @@ struct ResultReader::Thread {
   FetchThread fetcher;
   const FetchThread::Batch* batch = nullptr;  // the batch being read; null between batches
   std::size_t next = 0;                       // its next row; rows + 1 once the live row is read
-  bool live = false;                          // the current row is the batch's live row
 };
 
 ResultReader::ResultReader(RunState& run, OdbcStatement& query, const DriverFacts& driver)
@@ -147,6 +146,7 @@ bool ResultReader::Next() {
       break;
   }
   Thread& t = *thread_;
+  copied_values_ = nullptr;
   for (;;) {
     if (t.batch == nullptr) {
       CheckInterrupt(run_.ui);
@@ -154,16 +154,16 @@ bool ResultReader::Next() {
       t.next = 0;
     }
     const FetchThread::Batch& batch = *t.batch;
-    t.live = false;
     if (t.next < batch.rows) {
       row_ = t.next++;
+      copied_values_ = batch.values.data() + row_ * columns_;
+      copied_bytes_ = batch.bytes.data();
       return true;
     }
     if (t.next == batch.rows && batch.live_row) {
       // The thread waits until the batch is given back: the statement is ours for this row.
       ++t.next;
       row_ = *batch.live_row;
-      t.live = true;
       return true;
     }
     if (batch.end) {
@@ -191,7 +191,7 @@ TextValue ResultReader::BlockRowValue(std::size_t row, int column, char* buffer)
   return {.length = value.length};
 }
 
-TextValue ResultReader::Value(int column, char* buffer) {
+TextValue ResultReader::ReadValue(int column, char* buffer) {
   switch (mode_) {
     case Mode::kRows:
       if (column == 1) {
@@ -206,10 +206,7 @@ TextValue ResultReader::Value(int column, char* buffer) {
     case Mode::kThread:
       break;
   }
-  if (thread_->live) return BlockRowValue(row_, column, buffer);
-  TextValue value = thread_->batch->Value(row_, column, columns_, buffer);
-  buffer[value.null ? 0 : value.length] = '\0';
-  return value;
+  return BlockRowValue(row_, column, buffer);  // the live row; the others are copied
 }
 
 }  // namespace brackwen

@@ -4,9 +4,11 @@
 #define BRACKWEN_DATASOURCE_RESULT_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "datasource/fetch_thread.h"
 #include "datasource/odbc.h"
 #include "datasource/statement.h"
 #include "diag/run_state.h"
@@ -50,11 +52,17 @@ class ResultReader {
   // one read with a buffer of that size would give (TextValue: NULL, length, and `cut` where the
   // value went on beyond them). The value may hold NUL bytes, and a driver may end it at one. The
   // columns of a row are read in rising order, each at most once.
-  TextValue Value(int column, char* buffer);
+  TextValue Value(int column, char* buffer) {
+    // Most rows come copied by the fetch thread: read here, without a call.
+    if (copied_values_ != nullptr) [[likely]]
+      return FetchThread::Batch::Copy(copied_bytes_, copied_values_[column - 1], buffer);
+    return ReadValue(column, buffer);
+  }
 
  private:
   enum class Mode { kRows, kBlocks, kThread };
 
+  TextValue ReadValue(int column, char* buffer);
   TextValue BlockRowValue(std::size_t row, int column, char* buffer);
   void ReadNextBatch();
 
@@ -67,6 +75,10 @@ class ResultReader {
   std::vector<char> first_column_;  // row by row: the buffer bound to column 1
   std::size_t block_rows_ = 0;      // in blocks: rows of the block just fetched
   std::size_t row_ = 0;             // the current row: of the block, or of the batch
+  // The current row's values where the fetch thread copied them (FetchThread::Batch); null
+  // where the row is read from the statement.
+  const std::int64_t* copied_values_ = nullptr;
+  const char* copied_bytes_ = nullptr;
   struct Thread;
   std::unique_ptr<Thread> thread_;  // last, so that the thread stops first
 };
