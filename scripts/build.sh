@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+# Of what CMake says, only which allocator the executables use.
+cmake -S . -B "$dir" -G Ninja "$@" | { grep -E "^-- Allocator:" || true; }
 cmake --build "$dir" -j "$(nproc)"

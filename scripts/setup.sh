@@ -14,6 +14,9 @@ packages=(
   # the desktop tests type into it.
   libgtk2.0-0
   python3 python3-pexpect tmux procps
+  # The executables' allocator (CMakeLists.txt: BRACKWEN_ALLOCATOR); jemalloc only to measure
+  # it against (bench/levers.sh).
+  libmimalloc-dev libjemalloc-dev
   # The Debian package's checks (tests/debian/run.sh): lintian, the menu entry, the names file
   # type as desktops look it up, and the scalable icon drawn as they draw it.
   lintian desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl librsvg2-bin

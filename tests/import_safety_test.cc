@@ -64,6 +64,11 @@ class ImportSafety : public DatabaseTest {
   // A query of both attributes that takes `seconds` on the server.
   std::string SlowQuery(int seconds) const {
     const std::string s = std::to_string(seconds);
+    if (Driver() == "sqlite") {
+      // Counting some millions of rows a second: the statement's one step takes that long.
+      return "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + s +
+             "0000000) SELECT count(*), 'open' FROM c";
+    }
     return Driver() == "postgresql" ? "SELECT 1, 'open' FROM pg_sleep(" + s + ")"
                                     : "SELECT SLEEP(" + s + "), 'open'";
   }
@@ -213,6 +218,7 @@ TEST_P(SlowQueries, AnInterruptFromAnotherThreadCancelsTheQuery) {
     EXPECT_THROW(
         {
           statement.Execute(SlowQuery(8), "executing query");
+          statement.Fetch("fetching query results");  // where SQLite runs it
           CheckInterrupt(ui);
         },
         FatalExit);
@@ -262,7 +268,7 @@ TEST_P(SlowQueries, OneImportPerDataFile) {
   EXPECT_EQ(testing::ReadFile(Path("shop.data")), "1,open.\n2,shipped.\n3,open.\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, SlowQueries, ::testing::Values("postgresql", "mariadb"),
+INSTANTIATE_TEST_SUITE_P(Drivers, SlowQueries, ::testing::Values("sqlite", "postgresql", "mariadb"),
                          DatabaseTestName);
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(OdbcTrace, EveryCallIsTracedWithItsResultButNoPasswordNorWholeValue) {
   EXPECT_EQ(dir.Read("t.data"), data);
 
   std::vector<std::string> lines = TraceLines(r.err);
-  const std::regex form(R"(odbc: SQL[A-Za-z]+\(.*\) = SQL_[A-Z_]+( -> .+)?)");
+  const std::regex form(R"(odbc: SQL[A-Za-z]+\(.*\) = (SQL_[A-Z_]+|\d+)( -> .+)?)");
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, form)) << line;
   const std::string handle = "(stmt|dbc|env) 0x[0-9a-f]+";
   const std::string patterns[] = {
@@ -98,6 +98,12 @@ TEST_F(OdbcTrace, EveryCallIsTracedWithItsResultButNoPasswordNorWholeValue) {
   }
   EXPECT_EQ(r.err.find("s3cret"), std::string::npos);
   EXPECT_EQ(r.err.find("qrstuvwxyz"), std::string::npos);
+  // The driver's SQLite library, configured for one reader per connection before it started.
+  for (const char* configured : {"sqlite: sqlite3_config(SQLITE_CONFIG_MULTITHREAD) = 0\n",
+                                 "sqlite: sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) = 0\n",
+                                 "sqlite: sqlite3_auto_extension = 0\n"}) {
+    EXPECT_NE(r.err.find(configured), std::string::npos) << configured << "in\n" << r.err;
+  }
 
   // Off, the same import writes the same data file and traces nothing.
   for (const char* off : {"", "0"}) {

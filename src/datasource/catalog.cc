@@ -83,7 +83,7 @@ int ReadColumns(RunState& run, const OdbcHandles& odbc, Catalog& catalog, int ta
     if (table_name.InFetchedRow(statement, 3) != catalog.TableSourceName[table]) continue;
     catalog.ColumnName.push_back(name.InFetchedRow(statement, 4));
     catalog.ColumnTable.push_back(table);
-    catalog.ColumnType.push_back(type_name.Of(statement, 6));
+    catalog.ColumnType.push_back(type_name.InFetchedRow(statement, 6));
     ++added;
   }
   return added;

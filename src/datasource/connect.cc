@@ -10,6 +10,7 @@
 
 #include "datasource/connection_string.h"
 #include "datasource/odbc_calls.h"
+#include "datasource/sqlite_library.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
 #include "diag/visible_text.h"
@@ -28,6 +29,7 @@ void AllocateConnection(RunState& run, OdbcHandles& odbc) {
   CloseDataSource(odbc);
   odbc.IdentifierQuote = '"';
   odbc.Driver = DriverFacts{};
+  odbc.stops_on_interrupt = false;
   SQLRETURN rc = sql::AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, odbc.EnvironmentHandle.out());
   CheckOdbc(run, rc, odbc.EnvironmentHandle, "allocating environment handle");
   rc = SetOdbc3(odbc.EnvironmentHandle);
@@ -97,7 +99,8 @@ struct CompletedConnection {
 // The connection stands: learns the identifier quote and the driver's facts from the driver and
 // from the completed connection string. Unchecked: a driver that cannot tell keeps the double
 // quote.
-void Connected(OdbcHandles& odbc, const CompletedConnection& completed) {
+void Connected(OdbcHandles& odbc, const CompletedConnection& completed, long watched_before) {
+  odbc.stops_on_interrupt = SqliteConnectionsWatched() != watched_before;
   odbc.Driver.declare_fetch =
       DeclareFetchOf({reinterpret_cast<const char*>(completed.text),
                       static_cast<std::size_t>(std::clamp<SQLSMALLINT>(
@@ -109,6 +112,10 @@ void Connected(OdbcHandles& odbc, const CompletedConnection& completed) {
                                     sizeof quote, &quote_length);
   if (OdbcSucceeded(info) && quote[0] != '\0') odbc.IdentifierQuote = static_cast<char>(quote[0]);
   ReadDriverFacts(odbc);
+  // Not safe to cancel from outside either (SqliteUnwatched): an interrupt waits for its step.
+  if (FamilyOf(odbc.Driver) == DriverFamily::kSqlite && SqliteUnwatched()) {
+    odbc.stops_on_interrupt = true;
+  }
   MakeReadOnly(odbc);
 }
 
@@ -117,9 +124,10 @@ void Connected(OdbcHandles& odbc, const CompletedConnection& completed) {
 // failure stay on the connection handle.
 SQLRETURN DriverConnect(OdbcHandles& odbc, const std::string& connection) {
   CompletedConnection completed;
+  const long watched = SqliteConnectionsWatched();
   SQLRETURN rc = sql::DriverConnect(odbc.ConnectionHandle.get(), connection, completed.text,
                                     sizeof completed.text, &completed.length, SQL_DRIVER_NOPROMPT);
-  if (OdbcSucceeded(rc)) Connected(odbc, completed);
+  if (OdbcSucceeded(rc)) Connected(odbc, completed, watched);
   return rc;
 }
 
@@ -129,6 +137,7 @@ SQLRETURN DriverConnect(OdbcHandles& odbc, const std::string& connection) {
 bool ConnectThroughDriverDialog(RunState& run, OdbcHandles& odbc, void* window) {
   AllocateConnection(run, odbc);
   CompletedConnection completed;
+  const long watched = SqliteConnectionsWatched();
   SQLRETURN rc = sql::DriverConnectDialog(odbc.ConnectionHandle.get(), window, completed.text,
                                           sizeof completed.text, &completed.length);
   std::string state, message;
@@ -141,7 +150,7 @@ bool ConnectThroughDriverDialog(RunState& run, OdbcHandles& odbc, void* window) 
   }
   if (rc == SQL_NO_DATA) EndCancelled(run.ui);  // the user cancelled the dialog
   CheckOdbc(run, rc, odbc.ConnectionHandle, "connecting to data source");
-  Connected(odbc, completed);
+  Connected(odbc, completed, watched);
   return true;
 }
 
@@ -234,6 +243,7 @@ bool IsPasswordRefusal(std::string_view state, std::string_view message) {
 }
 
 void ConnectDataSource(RunState& run, OdbcHandles& odbc, const std::string& connection) {
+  ConfigureSqliteLibrary(connection);
   AllocateConnection(run, odbc);
   ConnectWithPassword(run, odbc, connection);
 }

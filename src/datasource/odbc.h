@@ -85,6 +85,10 @@ struct OdbcHandles {
   // Whether the connection string held a password or the user typed one at the prompt: a
   // command that repeats the run leaves it out (BRACKWEN_PASSWORD gives it).
   bool password_given = false;
+  // Whether the connection's statements stop at an interrupt by themselves and must not be
+  // cancelled from another thread: SQLite's, where its library is configured for one reader per
+  // connection (ConfigureSqliteLibrary; or, should its handler be missing, that must wait).
+  bool stops_on_interrupt = false;
 
   ~OdbcHandles();  // closes whatever is still open, in the order CloseDataSource uses
 };

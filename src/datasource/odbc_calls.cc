@@ -201,13 +201,14 @@ SQLRETURN DataSources(SQLHENV environment, SQLUSMALLINT direction, SQLCHAR* name
                 });
 }
 
-int GetPrivateProfileString(const std::string& section, const char* key, char* value, int size) {
+int GetPrivateProfileString(const std::string& section, const char* key, char* value, int size,
+                            const char* file) {
   if (size > 0) value[0] = '\0';
-  const int length = SQLGetPrivateProfileString(section.c_str(), key, "", value, size, "ODBC.INI");
+  const int length = SQLGetPrivateProfileString(section.c_str(), key, "", value, size, file);
   if (OdbcTracing) [[unlikely]] {
     // Its result is a length, not a return code.
     const std::string line = "odbc: SQLGetPrivateProfileString(" + Quoted(section) + ", " +
-                             Quoted(key) + ", \"ODBC.INI\") = " + std::to_string(length) +
+                             Quoted(key) + ", " + Quoted(file) + ") = " + std::to_string(length) +
                              (length > 0 ? " -> " + Quoted(value) : "") + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }

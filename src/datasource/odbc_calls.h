@@ -60,9 +60,11 @@ SQLRETURN DataSources(SQLHENV environment, SQLUSMALLINT direction, SQLCHAR* name
                       SQLSMALLINT name_size, SQLSMALLINT* name_length, SQLCHAR* driver,
                       SQLSMALLINT driver_size, SQLSMALLINT* driver_length);
 // The setting `key` of `section` in the driver manager's data source files (ODBC.INI: the
-// user's and the system's), as SQLGetPrivateProfileString of the installer library gives it:
-// the number of bytes written to `value` (at most `size` - 1, and a NUL), 0 when there is none.
-int GetPrivateProfileString(const std::string& section, const char* key, char* value, int size);
+// user's and the system's; ODBCINST.INI: the drivers), as SQLGetPrivateProfileString of the
+// installer library gives it: the number of bytes written to `value` (at most `size` - 1, and a
+// NUL), 0 when there is none.
+int GetPrivateProfileString(const std::string& section, const char* key, char* value, int size,
+                            const char* file = "ODBC.INI");
 
 // The connection. DriverConnect passes no window: unixODBC would take a window handle for a
 // pointer to its own GUI plug-in record. GetInfoText and GetConnectAttrText are for the

@@ -192,7 +192,9 @@ struct OdbcStatement::Block {
 };
 
 OdbcStatement::OdbcStatement(RunState& run, const OdbcHandles& odbc)
-    : run_(run), connection_(odbc.ConnectionHandle) {
+    : run_(run),
+      connection_(odbc.ConnectionHandle),
+      cancellable_(!odbc.stops_on_interrupt) {
   Check(sql::AllocHandle(SQL_HANDLE_STMT, connection_.get(), handle_.out()),
         "allocating statement handle");
 }
@@ -204,7 +206,7 @@ OdbcStatement::~OdbcStatement() {
 }
 
 void OdbcStatement::StartRunning() {
-  if (!handle_) return;
+  if (!handle_ || !cancellable_) return;
   AddRunning(handle_.get());
   if (watcher_) return;
   try {
@@ -357,7 +359,7 @@ TextValue OdbcStatement::BoundText(int column) const {
   const std::size_t length =
       Delivered(binding.buffer, static_cast<std::size_t>(binding.size), binding.indicator, more);
   TextOfBit(column, binding.buffer, length);
-  return {.length = length};
+  return {.length = length, .cut = more};
 }
 
 TextValue OdbcStatement::ReadText(int column, char* buffer, std::size_t limit,
@@ -368,12 +370,16 @@ TextValue OdbcStatement::ReadText(int column, char* buffer, std::size_t limit,
   }
   std::size_t length = 0;
   std::size_t size = std::min(READ_FIRST_PIECE, limit + 1);
+  bool more = false;
   for (;;) {
     char* piece = buffer + length;
     SQLLEN indicator = 0;
     SQLRETURN rc = sql::GetData(handle_.get(), static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, piece,
                                 static_cast<SQLLEN>(size), &indicator);
-    if (rc == SQL_NO_DATA && length > 0) break;  // the rest was empty
+    if (rc == SQL_NO_DATA && length > 0) {  // the rest was empty
+      more = false;
+      break;
+    }
     if (!SQL_SUCCEEDED(rc)) [[unlikely]]
       Check(rc, activity);
     if (indicator == SQL_NULL_DATA) {
@@ -381,17 +387,21 @@ TextValue OdbcStatement::ReadText(int column, char* buffer, std::size_t limit,
       return {.null = true};
     }
     // More is left when the driver says the value was longer than what it delivered.
-    const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                      (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(size) - 1);
+    more = rc == SQL_SUCCESS_WITH_INFO &&
+           (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(size) - 1);
     const std::size_t got = Delivered(piece, size, indicator, more);
     length += got;
     // The next piece starts where the driver stopped, so a NUL inside a piece ends the reading.
-    if (!more || length >= limit || std::memchr(piece, '\0', got) != nullptr) break;
+    if (std::memchr(piece, '\0', got) != nullptr) {
+      more = false;  // the value is text only up to the NUL
+      break;
+    }
+    if (!more || length >= limit) break;
     size = limit + 1 - length;
   }
   buffer[length] = '\0';
   TextOfBit(column, buffer, length);
-  return {.length = length};
+  return {.length = length, .cut = more};
 }
 
 std::size_t OdbcStatement::BindBlock(const std::vector<std::size_t>& sizes, std::size_t rows) {

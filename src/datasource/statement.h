@@ -46,6 +46,7 @@ ColumnKind KindOfSqlType(int sql_type);
 struct TextValue {
   bool null = false;
   std::size_t length = 0;
+  bool cut = false;  // the value went on beyond the bytes read
 };
 
 // One statement handle on a connected data source, owned from construction to destruction.
@@ -53,7 +54,8 @@ struct TextValue {
 // From its first execution on, an interrupt (InterruptRequested: Ctrl-C, the desktop's Stop)
 // cancels what the statement runs (CancelRunningStatements), so that a query the database takes
 // long over ends at once rather than when it is done; the call that waited for it then fails,
-// and CheckOdbc tells the interrupt.
+// and CheckOdbc tells the interrupt. (The statements of a connection that stops at an interrupt
+// by itself, OdbcHandles::stops_on_interrupt, are left to do so.)
 //
 // Every failure that the import cannot go past ends the run through CheckOdbc with the
 // caller's activity text, and the driver's diagnostic when there is one. The statement must be
@@ -136,6 +138,7 @@ class OdbcStatement {
 
     bool failed() const { return !OdbcSucceeded(rc); }
   };
+  // The result reader's fetch thread calls it (datasource/fetch_thread.h).
   FetchOutcome TryFetchBlock();
   // Ends the run as FetchBlock would have for the failure that TryFetchBlock returned, with the
   // driver's diagnostic. Call it with no other call on the statement since that fetch.
@@ -174,6 +177,7 @@ class OdbcStatement {
 
   RunState& run_;
   const OdbcHandle& connection_;
+  const bool cancellable_;  // by CancelRunningStatements, from another thread
   std::vector<std::unique_ptr<Binding>> bindings_;  // by column; empty where unbound
   std::unique_ptr<Block> block_;                    // while fetching in blocks
   bool columns_known_ = false;

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <set>
 
+#include "datasource/result_reader.h"
 #include "datasource/statement_count.h"
 #include "diag/fatal.h"
 #include "diag/interrupt.h"
@@ -21,10 +22,6 @@
 
 namespace brackwen {
 namespace {
-
-// A value is read as the import reads it: FIELD_MAX_LENGTH bytes and the few after them that
-// show where a UTF-8 character ends.
-constexpr std::size_t FIELD_READ_LENGTH = FIELD_MAX_LENGTH + FIELD_PEEK_LENGTH;
 
 // A column being drafted, with what its values showed.
 struct Column {
@@ -153,6 +150,7 @@ void ReadPass(RunState& run, OdbcHandles& odbc, Pass& pass, std::vector<Column>&
               int origin_day, long& rows_before) {
   auto field = std::make_unique<FieldBuffer>();
   OdbcStatement query(run, odbc);
+  ResultReader reader(run, query, odbc.Driver);  // after the statement, so that it goes first
   // A statement of the user's is refused before it runs when it is no single query.
   if (MayHoldSeveralStatements(pass.select)) {
     run.ui.Tell(Subject{}, "SQL Statement", SEVERAL_STATEMENTS_TEXT, Icon::kError);
@@ -164,7 +162,6 @@ void ReadPass(RunState& run, OdbcHandles& odbc, Pass& pass, std::vector<Column>&
     throw FatalExit(1);
   }
   query.ExecutePrepared("executing query");
-  query.BindText(1, field->text, FIELD_READ_LENGTH + 1);
   const int count = query.ResultColumns().value_or(0);
   if (columns.size() == pass.first) {
     if (count == 0) {
@@ -179,13 +176,13 @@ void ReadPass(RunState& run, OdbcHandles& odbc, Pass& pass, std::vector<Column>&
     if (a.column.empty() && a.table.empty()) a.column = a.description.name;
   }
 
+  // The values are read as the import reads them (the same reader, the same length).
+  reader.Start(count);
   for (;;) {
     CheckInterrupt(run.ui);
-    if (!query.Fetch("fetching query results")) break;
+    if (!reader.Next()) break;
     for (int c = 1; c <= count && pass.first + c - 1 < columns.size(); ++c) {
-      TextValue value = c == 1 ? query.BoundText(1)
-                               : query.ReadText(c, field->text, FIELD_READ_LENGTH,
-                                                "fetching results (SQLGetData)");
+      TextValue value = reader.Value(c, field->text);
       std::string_view text;
       if (!value.null) {
         // The value as the import takes it: up to a NUL byte, at most FIELD_MAX_LENGTH bytes.
