@@ -26,8 +26,8 @@
 // - The watcher of interrupts (OdbcStatement) cancels running statements from its own thread,
 //   and the SQLite driver's SQLCancel resets the statement (sqlite3_reset) while another thread
 //   may be stepping it: so an SQLite statement is not cancelled from outside once the library is
-//   configured (SqliteStopsOnInterrupt). A progress handler that every connection gets stops the
-//   statement at an interrupt instead, from within the thread that runs it.
+//   configured (OdbcHandles::stops_on_interrupt). A progress handler that every connection gets
+//   stops the statement at an interrupt instead, from within the thread that runs it.
 
 namespace brackwen {
 namespace {
