@@ -65,11 +65,10 @@ constexpr std::string_view LOCK_EXTENSION = ".lock";
 std::string NamesFileStem(const std::string& path);
 
 // Takes the names file `given`, or when there is none asks the user for an existing one. On
-// success NamesFolder is the file's folder (as the
-// chosen path gives it: the working directory stays where it is), FileStem its name without a
-// trailing ".names" and NamesExtension that ".names" as the name spells it; false when no file
-// was chosen or the stem is empty. A chosen path that names no file is told with the path and
-// the system's reason.
+// success NamesFolder is the file's folder as the path gives it (the working directory stays
+// where it is), FileStem its name without a trailing ".names" and NamesExtension that ".names"
+// as the name spells it; false when no file was chosen or the stem is empty. A chosen path that
+// names no file is told with the path and the system's reason.
 bool ChooseNamesFile(RunState& run, const std::optional<std::string>& given = std::nullopt);
 
 // Asks the user for the data source, among those that the driver manager knows. Giving up ends
