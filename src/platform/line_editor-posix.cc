@@ -110,7 +110,10 @@ LineEditor::LineEditor(std::FILE* in, std::FILE* out) {
   el_set(state->editor, EL_EDITOR, "emacs");
   el_set(state->editor, EL_PROMPT, &State::Prompt);
   el_set(state->editor, EL_GETCFN, &State::ReadCharacter);
-  el_set(state->editor, EL_ADDFN, "brackwen-escape", "End the line as Escape", &State::EndAsEscape);
+  // The wide call keeps these two texts as they are; the narrow one copies them and never frees
+  // the copies.
+  el_wset(state->editor, EL_ADDFN, L"brackwen-escape", L"End the line as Escape",
+          &State::EndAsEscape);
   el_set(state->editor, EL_BIND, "^]", "brackwen-escape", nullptr);
   state->history = history_init();
   if (state->history) {
