@@ -47,6 +47,21 @@ mariadb_client() {
   MYSQL_PWD=$mariadb_password mariadb --no-defaults -h 127.0.0.1 -P "$mariadb_port" -u brackwen "$@"
 }
 
+# The names file of the benchmark table.
+bench_names() {
+  cat <<'NAMES'
+| The benchmark table: six columns of mixed kinds.
+flag.
+
+amount:  continuous.
+qty:     continuous.
+colour:  red, green, blue, dark red, white.
+day:     date.
+note:    ignore.
+flag:    yes, no.
+NAMES
+}
+
 # ODBC connection strings of the database of one size; psqlODBC streams with UseDeclareFetch=1
 # and Fetch=1000 (from the test environment), SQLite with StepAPI=1.
 sqlite_file() { echo "$work/bench-$1.db"; }

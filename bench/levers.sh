@@ -62,17 +62,7 @@ fi
 source bench/common.sh
 bench_start
 run=$work/run
-cat >"$run/bench.names" <<'NAMES'
-| The benchmark table: six columns of mixed kinds.
-flag.
-
-amount:  continuous.
-qty:     continuous.
-colour:  red, green, blue, dark red, white.
-day:     date.
-note:    ignore.
-flag:    yes, no.
-NAMES
+bench_names >"$run/bench.names"
 
 # One timed run that must write `expected` lines to `out`; appends "wall cpu kb" to the file
 # $run/m.NAME.

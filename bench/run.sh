@@ -39,17 +39,7 @@ source bench/common.sh
 bench_start
 run=$work/run
 
-cat >"$run/bench.names" <<'NAMES'
-| The benchmark table: six columns of mixed kinds.
-flag.
-
-amount:  continuous.
-qty:     continuous.
-colour:  red, green, blue, dark red, white.
-day:     date.
-note:    ignore.
-flag:    yes, no.
-NAMES
+bench_names >"$run/bench.names"
 
 # One timed run of a program whose output (a file, or its standard output) must have the number
 # of lines given; appends "wall cpu kb" to the array named by $1.

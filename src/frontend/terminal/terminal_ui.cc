@@ -660,32 +660,8 @@ TerminalUi::Key TerminalUi::NextKey() {
   return Key::kText;
 }
 
-TerminalUi::Key TerminalUi::EscapeKey() {
-  // A key's sequence follows its Escape at once; Escape alone is the key itself.
-  if (!InputWithin(in_, ESCAPE_WAIT_MS)) return Key::kEscape;
-  const int next = std::fgetc(in_);
-  if (next == 'O') {
-    switch (std::fgetc(in_)) {
-      case 'A':
-        return Key::kUp;
-      case 'B':
-        return Key::kDown;
-      case 'H':
-        return Key::kHome;
-      case 'F':
-        return Key::kEndKey;
-      default:
-        return Key::kNone;
-    }
-  }
-  if (next != '[') return Key::kNone;
-  std::string parameters;
-  int final = EOF;
-  for (;;) {
-    final = std::fgetc(in_);
-    if (final == EOF || (final >= 0x40 && final <= 0x7e)) break;
-    parameters += static_cast<char>(final);
-  }
+// The key that a cursor key's final letter names, after "ESC [" or "ESC O".
+TerminalUi::Key TerminalUi::CursorKey(int final) {
   switch (final) {
     case 'A':
       return Key::kUp;
@@ -695,15 +671,30 @@ TerminalUi::Key TerminalUi::EscapeKey() {
       return Key::kHome;
     case 'F':
       return Key::kEndKey;
-    case '~':
-      if (parameters == "1" || parameters == "7") return Key::kHome;
-      if (parameters == "4" || parameters == "8") return Key::kEndKey;
-      if (parameters == "5") return Key::kPageUp;
-      if (parameters == "6") return Key::kPageDown;
-      return Key::kNone;
     default:
       return Key::kNone;
   }
+}
+
+TerminalUi::Key TerminalUi::EscapeKey() {
+  // A key's sequence follows its Escape at once; Escape alone is the key itself.
+  if (!InputWithin(in_, ESCAPE_WAIT_MS)) return Key::kEscape;
+  const int next = std::fgetc(in_);
+  if (next == 'O') return CursorKey(std::fgetc(in_));
+  if (next != '[') return Key::kNone;
+  std::string parameters;
+  int final = EOF;
+  for (;;) {
+    final = std::fgetc(in_);
+    if (final == EOF || (final >= 0x40 && final <= 0x7e)) break;
+    parameters += static_cast<char>(final);
+  }
+  if (final != '~') return CursorKey(final);
+  if (parameters == "1" || parameters == "7") return Key::kHome;
+  if (parameters == "4" || parameters == "8") return Key::kEndKey;
+  if (parameters == "5") return Key::kPageUp;
+  if (parameters == "6") return Key::kPageDown;
+  return Key::kNone;
 }
 
 namespace {

@@ -144,6 +144,7 @@ class TerminalUi : public PlainUi {
   // The next key of the picker, waiting for it; kText leaves the character in key_text_.
   Key NextKey();
   Key EscapeKey();
+  static Key CursorKey(int final);
   // Rows of the screen that the picker takes, below the cursor; the cursor's row in them.
   struct PickerArea {
     int rows = 0;
