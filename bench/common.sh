@@ -238,6 +238,25 @@ measure() {
   measured=$(tail -n 1 "$work/run/time" | awk '{ printf "%s %.2f %s", $1, $2 + $3, $4 }')
 }
 
+# measure, for a command that must leave `expected` lines in `out` (a file, or its standard
+# output, which goes to $run/stdout); NAME names it where it fails, and the run ends there.
+measure_lines() {  # name expected out command ...
+  local name=$1 expected=$2 out=$3 lines
+  shift 3
+  rm -f "$out"
+  if ! measure "$@" >"$run/stdout" 2>"$run/stderr"; then
+    echo "failed: $*" >&2
+    tail -n 20 "$run/stderr" "$run/stdout" >&2
+    exit 1
+  fi
+  lines=$(wc -l <"$out")
+  if [ "$lines" -ne "$expected" ]; then
+    echo "$name wrote $lines lines, $expected expected" >&2
+    tail -n 20 "$run/stderr" >&2
+    exit 1
+  fi
+}
+
 # The median, smallest and largest of the numbers on standard input, one a line.
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 smallest() { sort -g | head -n 1; }

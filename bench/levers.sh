@@ -67,20 +67,8 @@ bench_names >"$run/bench.names"
 # One timed run that must write `expected` lines to `out`; appends "wall cpu kb" to the file
 # $run/m.NAME.
 timed() {  # name expected out command ...
-  local name=$1 expected=$2 out=$3 lines
-  shift 3
-  rm -f "$out"
-  if ! measure "$@" >"$run/stdout" 2>"$run/stderr"; then
-    echo "failed: $*" >&2
-    tail -n 20 "$run/stderr" "$run/stdout" >&2
-    exit 1
-  fi
-  lines=$(wc -l <"$out")
-  if [ "$lines" -ne "$expected" ]; then
-    echo "$name wrote $lines lines, $expected expected" >&2
-    exit 1
-  fi
-  echo "$measured" >>"$run/m.$name"
+  measure_lines "$@"
+  echo "$measured" >>"$run/m.$1"
 }
 
 field() { awk -v k="$1" '{ print $k }' "$2"; }  # k file

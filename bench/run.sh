@@ -45,20 +45,7 @@ bench_names >"$run/bench.names"
 # of lines given; appends "wall cpu kb" to the array named by $1.
 timed() {  # result-array expected-lines output-file command ...
   local -n into=$1
-  local expected=$2 out=$3 lines
-  shift 3
-  rm -f "$out"
-  if ! measure "$@" >"$run/stdout" 2>"$run/stderr"; then
-    echo "failed: $*" >&2
-    tail -n 20 "$run/stderr" "$run/stdout" >&2
-    exit 1
-  fi
-  lines=$(wc -l <"$out")
-  if [ "$lines" -ne "$expected" ]; then
-    echo "$1 wrote $lines lines, $expected expected" >&2
-    tail -n 20 "$run/stderr" >&2
-    exit 1
-  fi
+  measure_lines "$@"
   into+=("$measured")
 }
 
