@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "diag/visible_text.h"
+#include "frontend/terminal/terminal_text.h"
 #include "ui/list_search.h"
 
 namespace brackwen {
 namespace {
 
-constexpr const char* SGR_RESET = "\033[0m";
-constexpr const char* SGR_BOLD = "\033[1m";
-constexpr const char* SGR_REVERSE = "\033[7m";
-constexpr const char* SGR_GREY = "\033[90m";
 constexpr std::string_view KEYS_TEXT =
     "Up/Down to move, Enter to choose, Esc to go back, ? for help";
 // Cells between a line and its note; a note never takes more than half the row.

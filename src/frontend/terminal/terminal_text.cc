@@ -8,12 +8,6 @@
 namespace brackwen {
 namespace {
 
-constexpr const char* SGR_RESET = "\033[0m";
-constexpr const char* SGR_BOLD = "\033[1m";
-constexpr const char* SGR_RED = "\033[31m";
-constexpr const char* SGR_BLUE = "\033[1;34m";
-constexpr const char* SGR_GREY = "\033[90m";
-
 // Appends `text` cut to the `room` visible characters left, coloured when `sgr` is given.
 void AppendCut(std::string& out, std::string_view text, const char* sgr, std::size_t& room) {
   std::string_view shown = text.substr(0, std::min(text.size(), room));

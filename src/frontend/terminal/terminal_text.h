@@ -13,6 +13,14 @@
 
 namespace brackwen {
 
+// The terminal's colours and emphasis (Select Graphic Rendition sequences).
+inline constexpr const char* SGR_RESET = "\033[0m";
+inline constexpr const char* SGR_BOLD = "\033[1m";
+inline constexpr const char* SGR_REVERSE = "\033[7m";
+inline constexpr const char* SGR_RED = "\033[31m";
+inline constexpr const char* SGR_BLUE = "\033[1;34m";
+inline constexpr const char* SGR_GREY = "\033[90m";
+
 // Rows of the window at the top of the screen: the title, the four steps, the record count
 // and a rule under them.
 inline constexpr int WINDOW_ROWS = 7;

@@ -21,7 +21,6 @@
 namespace brackwen {
 namespace {
 
-constexpr const char* SGR_RESET = "\033[0m";
 // How often the window's time moves while a query gives no row, and how soon an interrupt shows.
 constexpr std::chrono::milliseconds TICK{200};
 // How often a terminal without screen control gets a line with the count.
