@@ -17,13 +17,14 @@ constexpr int TIMESTAMP_MINUTES_LIMIT = 1000000000;
 // What a byte of a value asks of its field: a separator of the data file, or the backslash that
 // escapes them, gets a backslash before it, so that a reader takes every backslash as an escape
 // and gets each value back as it was; a line break inside a value, which would end the record's
-// line early, becomes a space.
-enum : unsigned char { kPlain = 0, kSeparator = 1, kLineBreak = 2 };
+// line early, becomes a space; a NUL byte, which the data file cannot hold, ends the value.
+enum : unsigned char { kPlain = 0, kSeparator = 1, kLineBreak = 2, kNul = 3 };
 
 constexpr std::array<unsigned char, 256> BYTE_CLASS = [] {
   std::array<unsigned char, 256> table{};
   for (unsigned char c : {',', '.', ':', '|', '\\'}) table[c] = kSeparator;
   table['\r'] = table['\n'] = kLineBreak;
+  table['\0'] = kNul;
   return table;
 }();
 
@@ -34,24 +35,6 @@ void SetText(FieldBuffer& field, std::string_view text) {
   std::memmove(field.text, text.data(), text.size());
   field.text[text.size()] = '\0';
   field.length = text.size();
-}
-
-// Turns the line breaks of the value into spaces and returns the number of separators and
-// backslashes in it, in one pass.
-std::size_t FlattenAndCountSeparators(FieldBuffer& field) {
-  std::size_t separators = 0;
-  for (std::size_t k = 0; k < field.length; ++k) {
-    const unsigned char kind = ClassOf(field.text[k]);
-    if (kind == kPlain) [[likely]] {
-      continue;
-    }
-    if (kind == kLineBreak) {
-      field.text[k] = ' ';
-    } else {
-      ++separators;
-    }
-  }
-  return separators;
 }
 
 // Puts a backslash before each of the `separators` separators and backslashes, working from the
@@ -158,6 +141,26 @@ std::size_t SequenceLength(char lead) {
 
 }  // namespace
 
+ValueScan ScanValue(char* text, std::size_t length) {
+  ValueScan scan{.length = length};
+  for (std::size_t k = 0; k < length; ++k) {
+    const unsigned char kind = ClassOf(text[k]);
+    if (kind == kPlain) [[likely]] {
+      continue;
+    }
+    if (kind == kLineBreak) {
+      text[k] = ' ';
+    } else if (kind == kSeparator) {
+      ++scan.separators;
+    } else {
+      scan.length = k;
+      scan.nul = true;
+      break;
+    }
+  }
+  return scan;
+}
+
 std::optional<std::string_view> DateFieldText(std::string_view value) {
   if (value.size() < DATE_LENGTH || DateDayNumber(value.substr(0, DATE_LENGTH)) < 1) {
     return std::nullopt;
@@ -206,14 +209,20 @@ std::size_t CutLength(std::string_view text) {
 
 bool CheckField(RunState& run, AttributeTable& table, int attribute, FieldBuffer& field,
                 bool is_null) {
+  const ValueScan scan = ScanValue(field.text, field.length);
+  assert(!scan.nul);
+  return CheckScannedField(run, table, attribute, field, is_null, scan.separators);
+}
+
+bool CheckScannedField(RunState& run, AttributeTable& table, int attribute, FieldBuffer& field,
+                       bool is_null, std::size_t separators) {
   assert(field.length <= FIELD_MAX_LENGTH && field.text[field.length] == '\0');
   if (is_null || field.length == 0) {
     SetText(field, "?");
     return true;
   }
+  // Neither holds a separator or a line break, so the scan left them as they were.
   if (field.view() == "?" || field.view() == "N/A") return true;
-  // Counted with the line breaks: only a value written whole is escaped.
-  const std::size_t separators = FlattenAndCountSeparators(field);
 
   Attribute& a = table[attribute];
   const bool listed =

@@ -38,6 +38,18 @@ struct FieldBuffer {
 // 0x80..0xbf, so its last byte stays. A `text` of FIELD_MAX_LENGTH bytes or fewer is kept whole.
 std::size_t CutLength(std::string_view text);
 
+// What one pass over a value as read found (ScanValue).
+struct ValueScan {
+  std::size_t length = 0;      // the bytes before the first NUL byte, or all of them
+  std::size_t separators = 0;  // separators and backslashes among them, which escaping doubles
+  bool nul = false;            // whether a NUL byte ended the value
+};
+
+// One pass over the `length` bytes at `text`, which CheckScannedField builds on: turns carriage
+// returns and line feeds into spaces, counts the separators and backslashes, and stops at the
+// first NUL byte.
+ValueScan ScanValue(char* text, std::size_t length);
+
 // The checks that CheckField makes of a date, time or timestamp value, for a caller that must
 // know in advance what an import will make of a value. White space here is a space or a tab.
 //
@@ -80,6 +92,11 @@ inline bool FitsNumber(std::string_view value) { return IsNumberText(value); }
 // the maximum. Returns normally unless ReportError ends the run (FatalExit).
 [[nodiscard]] bool CheckField(RunState& run, AttributeTable& table, int attribute,
                               FieldBuffer& field, bool is_null);
+// CheckField of a value that ScanValue has already been over, up to `field.length`, which found
+// `separators` separators and backslashes and no NUL byte: what the import does, with the one
+// pass over each value that also finds where it ends.
+[[nodiscard]] bool CheckScannedField(RunState& run, AttributeTable& table, int attribute,
+                                     FieldBuffer& field, bool is_null, std::size_t separators);
 
 }  // namespace brackwen
 

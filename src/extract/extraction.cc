@@ -29,34 +29,29 @@ static_assert(FIELD_READ_LENGTH == FIELD_MAX_LENGTH + FIELD_PEEK_LENGTH);
 // Why a value lost its end on the way into its field.
 enum class Cut { kNone, kLength, kNul };
 
-// Ends the value of `length` bytes read into `field`: at its first NUL byte, which the data file
-// cannot hold and which some drivers end the value at themselves, or at FIELD_MAX_LENGTH bytes
-// (less a UTF-8 character that the cut would split). Says which of them cut it.
-Cut EndValue(FieldBuffer& field, std::size_t length) {
-  Cut cut = Cut::kNone;
-  if (const void* nul = std::memchr(field.text, '\0', length)) {
-    length = static_cast<const char*>(nul) - field.text;
-    cut = Cut::kNul;
-  } else if (length > FIELD_MAX_LENGTH) {
-    length = CutLength({field.text, length});
-    cut = Cut::kLength;
-  }
-  field.length = length;
-  field.text[length] = '\0';
-  return cut;
-}
-
-// Takes the value that the reader delivered into `field` (TextValue) and ends it with
-// EndValue; a NULL leaves the field empty. Returns whether the value is NULL and sets `cut`.
-bool TakeValue(FieldBuffer& field, TextValue value, Cut& cut) {
+// Takes the value that the reader delivered into `field` (TextValue): ends it at its first NUL
+// byte, which the data file cannot hold and which some drivers end the value at themselves, or
+// at FIELD_MAX_LENGTH bytes (less a UTF-8 character that the cut would split), with ScanValue's
+// one pass. A NULL leaves the field empty. Returns the separators and backslashes of what is
+// kept, for CheckScannedField, and sets `is_null` and `cut`.
+std::size_t TakeValue(FieldBuffer& field, TextValue value, bool& is_null, Cut& cut) {
   cut = Cut::kNone;
+  is_null = value.null;
   if (value.null) {
     field.length = 0;
     field.text[0] = '\0';
-    return true;
+    return 0;
   }
-  cut = EndValue(field, value.length);
-  return false;
+  ValueScan scan = ScanValue(field.text, value.length);
+  if (scan.nul) {
+    cut = Cut::kNul;
+  } else if (value.length > FIELD_MAX_LENGTH) {
+    cut = Cut::kLength;
+    scan = ScanValue(field.text, CutLength({field.text, value.length}));
+  }
+  field.length = scan.length;
+  field.text[scan.length] = '\0';
+  return scan.separators;
 }
 
 // What the end of the run tells about the values: those that did not fit their attributes, by
@@ -240,9 +235,12 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     std::size_t target_start = 0, target_length = 0;
     for (int j = 1; j <= count; ++j) {
       Cut cut = Cut::kNone;
-      const bool is_null = TakeValue(*field, reader.Value(j, field->text), cut);
+      bool is_null = false;
+      const std::size_t separators = TakeValue(*field, reader.Value(j, field->text), is_null, cut);
       tally.NoteCut(cut, j);
-      if (!CheckField(run, table, j, *field, is_null)) tally.NoteBad(j, run.PositionCount);
+      if (!CheckScannedField(run, table, j, *field, is_null, separators)) {
+        tally.NoteBad(j, run.PositionCount);
+      }
       all_unknown = all_unknown && field->view() == "?";
       if (j > 1) line += ',';
       if (j == target) {
