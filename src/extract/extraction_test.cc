@@ -211,9 +211,10 @@ TEST_P(NulTest, NulEndsTheValueWhereverTheDriverDelivers) {
     return Driver() == "mariadb" ? "CONCAT('" + before + "', CHAR(0), " + after + ")"
                                  : "'" + before + "' || char(0) || " + after;
   };
+  // Separators after the NUL byte: only those before it are escaped.
   std::string value =
-      text("ab", Driver() == "mariadb" ? "REPEAT('y', 600), 'END'"
-                                       : "replace(hex(zeroblob(300)), '0', 'y') || 'END'");
+      text("ab", Driver() == "mariadb" ? "REPEAT('y', 600), 'E,N.D'"
+                                       : "replace(hex(zeroblob(300)), '0', 'y') || 'E,N.D'");
   ASSERT_TRUE(Execute({"CREATE TABLE shop (id INTEGER, t1 TEXT, t2 TEXT)",
                        "INSERT INTO shop VALUES (1, " + text("", "'x'") + ", NULL)",
                        "INSERT INTO shop VALUES (2, 'whole', 'whole')",
