@@ -41,7 +41,9 @@ std::string ReturnName(SQLRETURN rc) {
 }
 
 std::string CTypeName(SQLSMALLINT type) {
-  return Named(type, {{SQL_C_CHAR, "SQL_C_CHAR"}, {SQL_C_BINARY, "SQL_C_BINARY"}});
+  return Named(type, {{SQL_C_CHAR, "SQL_C_CHAR"},
+                      {SQL_C_BINARY, "SQL_C_BINARY"},
+                      {SQL_C_TYPE_DATE, "SQL_C_TYPE_DATE"}});
 }
 
 std::string HandleText(SQLSMALLINT type, SQLHANDLE handle) {

@@ -76,18 +76,34 @@ std::size_t BufferSize(const ColumnDescription& column) {
   return BOUND_TEXT_BUFFER;
 }
 
+// Whether the DATE columns of a result are bound as date structures, which the statement
+// writes as text itself (OdbcStatement::BindBlock): with MariaDB Connector/ODBC 3.1, whose
+// libmariadb otherwise prints every date with sprintf on the fetch thread, the longer of the
+// import's two threads. What it puts in the structure was checked against its text: the same
+// year, month and day, invalid dates (2000-02-30, 2000-00-00) as they are; a zero date comes as
+// NULL, and is read as text. Its DOUBLE and integer columns stay text: the description of
+// DOUBLE(10,2), which it writes with two decimals, is that of DOUBLE, and integers gained
+// nothing. With psqlODBC the structure of a date beyond its text (10000-01-01, infinity) holds
+// today's month and day, so its dates stay text too.
+bool BindsDates(const DriverFacts& driver) {
+  return FamilyOf(driver) == DriverFamily::kMariadb && !VersionBelow(driver.version, 3, 1, 0) &&
+         VersionBelow(driver.version, 3, 2, 0);
+}
+
 // Binds every column of the result in blocks, when the driver allows it: the rows of a block,
 // or 0 when each row is fetched and read one by one.
 std::size_t BindRows(OdbcStatement& query, const DriverFacts& driver, int columns) {
   const std::size_t rows = RowsPerFetch(driver);
   if (rows == 0 || columns <= 0 || query.ResultColumns() != columns) return 0;
   std::vector<std::size_t> sizes;
+  std::vector<bool> dates;
   for (int j = 1; j <= columns; ++j) {
     std::optional<ColumnDescription> description = query.DescribeColumn(j);
     if (!description) return 0;
     sizes.push_back(BufferSize(*description));
+    dates.push_back(BindsDates(driver) && description->kind == ColumnKind::kDate);
   }
-  return query.BindBlock(sizes, rows);
+  return query.BindBlock(sizes, rows, dates);
 }
 
 }  // namespace

@@ -13,6 +13,22 @@ namespace {
 
 class ResultReaderTest : public DatabaseTest {};
 
+// Column `column` of the reader's current row as text, with "<cut>" after a value that went on;
+// nothing for NULL.
+std::optional<std::string> ReadColumn(ResultReader& reader, int column, std::vector<char>& buffer) {
+  const TextValue value = reader.Value(column, buffer.data());
+  EXPECT_EQ(buffer[value.null ? 0 : value.length], '\0');
+  if (value.null) return std::nullopt;
+  return std::string(buffer.data(), value.length) + (value.cut ? "<cut>" : "");
+}
+
+// A driver that the reader does not know, which it reads row by row, each value as text.
+DriverFacts Unknown(const DriverFacts& driver) {
+  DriverFacts unknown = driver;
+  unknown.name = "unknown.so";
+  return unknown;
+}
+
 // Every way of reading gives every value as one read of FIELD_READ_LENGTH bytes would: the
 // driver's own way (blocks and the fetch thread for the three drivers), and that of a driver the
 // reader does not know (row by row). 2100 rows cross blocks of 256 and batches of 2048; values
@@ -43,21 +59,14 @@ TEST_P(ResultReaderTest, ReadsEveryRowAsOneReadOfEachValueWould) {
   }
   ASSERT_TRUE(Connect());
 
-  DriverFacts unknown = odbc.Driver;
-  unknown.name = "unknown.so";
-  for (const DriverFacts& driver : {odbc.Driver, unknown}) {
+  for (const DriverFacts& driver : {odbc.Driver, Unknown(odbc.Driver)}) {
     SCOPED_TRACE(driver.name);
     OdbcStatement query(run, odbc);
     ResultReader reader(run, query, driver);
     query.Execute("SELECT id, v, w FROM t ORDER BY id", "executing query");
     reader.Start(3);
     std::vector<char> buffer(FIELD_READ_LENGTH + 1);
-    auto read = [&](int column) -> std::optional<std::string> {
-      const TextValue value = reader.Value(column, buffer.data());
-      EXPECT_EQ(buffer[value.null ? 0 : value.length], '\0');
-      if (value.null) return std::nullopt;
-      return std::string(buffer.data(), value.length) + (value.cut ? "<cut>" : "");
-    };
+    auto read = [&](int column) { return ReadColumn(reader, column, buffer); };
     int k = 0;
     while (reader.Next()) {
       ++k;
@@ -72,6 +81,50 @@ TEST_P(ResultReaderTest, ReadsEveryRowAsOneReadOfEachValueWould) {
     }
     EXPECT_EQ(k, rows);
     EXPECT_FALSE(reader.Next());
+  }
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+// A date comes as the driver's own text, whatever the reader binds it as: MariaDB's dates are
+// bound as date structures, in which a zero date looks like NULL, and invalid dates are kept.
+// The text is that of a read as text and of the tests' own connection, row after row, with the
+// zero dates and NULLs between dates that the structure gives.
+TEST_P(ResultReaderTest, ReadsDatesAsTheDriversText) {
+  std::vector<std::string> dates = {"'2000-01-02'", "'0001-01-01'", "'9999-12-31'", "NULL"};
+  if (Driver() == "mariadb") {
+    ASSERT_TRUE(Execute("SET SESSION sql_mode = 'ALLOW_INVALID_DATES'"));
+    dates.insert(dates.end(), {"'0000-00-00'", "'2000-00-00'", "'2000-02-30'"});
+  } else if (Driver() == "postgresql") {
+    dates.insert(dates.end(), {"'infinity'", "'10000-01-01'", "'0044-03-15 BC'"});
+  }
+  ASSERT_TRUE(Execute("CREATE TABLE t (id INTEGER, d DATE)"));
+  const std::size_t rows = 30 * dates.size();
+  std::string insert = "INSERT INTO t VALUES ";
+  for (std::size_t k = 0; k < rows; ++k) {
+    insert += (k > 0 ? ", (" : "(") + std::to_string(k) + ", " + dates[k % dates.size()] + ")";
+  }
+  ASSERT_TRUE(Execute(insert));
+  std::vector<std::vector<std::string>> expected;
+  ASSERT_TRUE(Query("SELECT id, d FROM t ORDER BY id", expected));
+  ASSERT_EQ(expected.size(), rows);
+  if (Driver() == "mariadb") EXPECT_EQ(expected[4][1], "0000-00-00");
+  ASSERT_TRUE(Connect());
+
+  for (const DriverFacts& driver : {odbc.Driver, Unknown(odbc.Driver)}) {
+    SCOPED_TRACE(driver.name);
+    OdbcStatement query(run, odbc);
+    ResultReader reader(run, query, driver);
+    query.Execute("SELECT id, d FROM t ORDER BY id", "executing query");
+    reader.Start(2);
+    std::vector<char> buffer(FIELD_READ_LENGTH + 1);
+    std::size_t k = 0;
+    while (reader.Next()) {
+      ASSERT_LT(k, rows);
+      EXPECT_EQ(ReadColumn(reader, 1, buffer), std::to_string(k));
+      EXPECT_EQ(ReadColumn(reader, 2, buffer).value_or("<NULL>"), expected[k][1]) << "row " << k;
+      ++k;
+    }
+    EXPECT_EQ(k, rows);
   }
   EXPECT_TRUE(ui.Messages().empty());
 }

@@ -189,6 +189,11 @@ struct OdbcStatement::Block {
   std::vector<SQLUSMALLINT> status;  // by row
   SQLULEN fetched = 0;               // rows in the block just fetched
   bool failed_row = false;           // a row of the last fetch failed
+  // Blocks of one row: the columns bound as date structures, by column from 0, and their
+  // structures and indicators, which DateAsText turns into the column's text.
+  std::vector<std::size_t> date_columns;
+  std::vector<SQL_DATE_STRUCT> dates;
+  std::vector<SQLLEN> date_indicators;
 };
 
 OdbcStatement::OdbcStatement(RunState& run, const OdbcHandles& odbc)
@@ -404,7 +409,8 @@ TextValue OdbcStatement::ReadText(int column, char* buffer, std::size_t limit,
   return {.length = length, .cut = more};
 }
 
-std::size_t OdbcStatement::BindBlock(const std::vector<std::size_t>& sizes, std::size_t rows) {
+std::size_t OdbcStatement::BindBlock(const std::vector<std::size_t>& sizes, std::size_t rows,
+                                     const std::vector<bool>& dates) {
   LearnBitColumns();
   auto block = std::make_unique<Block>();
   block->stride = rows;
@@ -428,10 +434,25 @@ std::size_t OdbcStatement::BindBlock(const std::vector<std::size_t>& sizes, std:
       granted >= 1 && granted <= rows &&
       SQL_SUCCEEDED(sql::SetStmtAttrPointer(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &block->fetched)) &&
       SQL_SUCCEEDED(sql::SetStmtAttrPointer(stmt, SQL_ATTR_ROW_STATUS_PTR, block->status.data()));
-  for (std::size_t c = 0; bound && c < sizes.size(); ++c) {
-    bound = SQL_SUCCEEDED(sql::BindCol(
-        stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, block->data.data() + block->offset[c],
-        static_cast<SQLLEN>(sizes[c]), block->indicators.data() + c * rows));
+  // A date is written YYYY-MM-DD into its text buffer: 11 bytes with the terminator.
+  if (rows == 1) {
+    for (std::size_t c = 0; c < sizes.size() && c < dates.size(); ++c) {
+      if (dates[c] && sizes[c] >= 11) block->date_columns.push_back(c);
+    }
+  }
+  block->dates.resize(block->date_columns.size());
+  block->date_indicators.resize(block->date_columns.size());
+  for (std::size_t c = 0, d = 0; bound && c < sizes.size(); ++c) {
+    const auto column = static_cast<SQLUSMALLINT>(c + 1);
+    if (d < block->date_columns.size() && block->date_columns[d] == c) {
+      bound = SQL_SUCCEEDED(sql::BindCol(stmt, column, SQL_C_TYPE_DATE, &block->dates[d],
+                                         sizeof(SQL_DATE_STRUCT), &block->date_indicators[d]));
+      ++d;
+      continue;
+    }
+    bound = SQL_SUCCEEDED(
+        sql::BindCol(stmt, column, SQL_C_CHAR, block->data.data() + block->offset[c],
+                     static_cast<SQLLEN>(sizes[c]), block->indicators.data() + c * rows));
   }
   block_ = std::move(block);
   if (!bound) {
@@ -483,6 +504,13 @@ OdbcStatement::FetchOutcome OdbcStatement::TryFetchBlock() {
   if (!SQL_SUCCEEDED(rc)) [[unlikely]]
     return {.rc = rc};
   const std::size_t fetched = std::min<std::size_t>(block.fetched, block.rows);
+  if (fetched == 1 && !block.date_columns.empty() &&
+      (rc == SQL_SUCCESS || block.status[0] != SQL_ROW_ERROR)) {
+    for (std::size_t d = 0; d < block.date_columns.size(); ++d) {
+      if (const OdbcReturn read = DateAsText(d); !OdbcSucceeded(read)) [[unlikely]]
+        return {.rc = read};
+    }
+  }
   if (rc == SQL_SUCCESS_WITH_INFO) {
     for (std::size_t r = 0; r < fetched; ++r) {
       if (block.status[r] == SQL_ROW_ERROR) {
@@ -493,6 +521,33 @@ OdbcStatement::FetchOutcome OdbcStatement::TryFetchBlock() {
     }
   }
   return {.rows = fetched};
+}
+
+OdbcReturn OdbcStatement::DateAsText(std::size_t d) {
+  Block& block = *block_;
+  const std::size_t c = block.date_columns[d];
+  char* text = block.data.data() + block.offset[c];
+  SQLLEN& indicator = block.indicators[c * block.stride];
+  const SQL_DATE_STRUCT& date = block.dates[d];
+  if (block.date_indicators[d] != SQL_NULL_DATA && date.year >= 0 && date.year <= 9999 &&
+      date.month <= 99 && date.day <= 99) [[likely]] {
+    // As libmariadb writes a date ("%04u-%02u-%02u"), and without the C library's formatting.
+    const auto digits = [&](std::size_t at, unsigned value, int count) {
+      for (int k = count - 1; k >= 0; --k, value /= 10)
+        text[at + k] = static_cast<char>('0' + value % 10);
+    };
+    digits(0, static_cast<unsigned>(date.year), 4);
+    text[4] = '-';
+    digits(5, date.month, 2);
+    text[7] = '-';
+    digits(8, date.day, 2);
+    text[10] = '\0';
+    indicator = 10;
+    return SQL_SUCCESS;
+  }
+  // The driver's own text: NULL, or the zero date 0000-00-00, which the structure gives as NULL.
+  return sql::GetData(handle_.get(), static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, text,
+                      static_cast<SQLLEN>(block.size[c]), &indicator);
 }
 
 void OdbcStatement::FailFetch(const FetchOutcome& outcome, std::string_view activity) {

@@ -124,7 +124,14 @@ class OdbcStatement {
   // terminator included), one per row, and asks for up to `rows` rows a fetch. Returns the rows
   // a block holds, which the driver may have lowered, or 0 when it refused: the statement then
   // fetches row by row again with nothing bound. The buffers belong to the statement.
-  std::size_t BindBlock(const std::vector<std::size_t>& sizes, std::size_t rows);
+  //
+  // In blocks of one row, a column whose entry in `dates` is true (a DATE column) is bound as
+  // the driver's date structure instead, and each fetch writes it into its buffer as the text
+  // YYYY-MM-DD, which is how libmariadb writes a date as text; a value that the structure
+  // cannot hold that way (NULL, and a zero date, which MariaDB Connector/ODBC gives as NULL) is
+  // read as text from the driver (SQLGetData) into the buffer instead. Other blocks ignore it.
+  std::size_t BindBlock(const std::vector<std::size_t>& sizes, std::size_t rows,
+                        const std::vector<bool>& dates = {});
   // Fetches the next block; returns the rows it holds, 0 after the last. A row that the driver
   // could not fetch ends the block before it; the next FetchBlock then ends the run with
   // `activity`, as the fetch of that row alone would have.
@@ -168,6 +175,10 @@ class OdbcStatement {
   void Check(OdbcReturn rc, std::string_view activity) const;
   OdbcReturn Describe(int column, ColumnDescription& description);
   void NewResult();
+  // Writes the date structure of column c (from 0) of the row just fetched as text into the
+  // column's buffer, or reads the driver's text there where the structure does not tell it
+  // (BindBlock). Returns the failure of that read, else SQL_SUCCESS.
+  OdbcReturn DateAsText(std::size_t c);
   // Which columns of the result are of type BIT, asked of the driver once per result, before
   // its values are read (BindText, BindBlock, ReadText).
   void LearnBitColumns();
