@@ -24,7 +24,8 @@ inline constexpr std::size_t FIELD_READ_LENGTH = 9999 + 3;
 // row of a block again (psqlODBC), one row per block where it can read a bound column again
 // (SQLite, MariaDB), the blocks fetched on a thread of their own where that pays (SQLite,
 // MariaDB: FetchThread); column 1 bound and the others read one by one with every other driver.
-// A value longer than its bound buffer is read again, whole.
+// A value longer than its bound buffer is read again, whole. MariaDB's DATE columns are bound
+// as date structures and written as the driver's text (OdbcStatement::BindBlock).
 //
 // Every fetch or read that fails ends the run through CheckOdbc, with "fetching query results"
 // or "fetching results (SQLGetData)" and the driver's diagnostic, after the rows before it.
