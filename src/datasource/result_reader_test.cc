@@ -11,8 +11,6 @@
 namespace brackwen {
 namespace {
 
-class ResultReaderTest : public DatabaseTest {};
-
 // Column `column` of the reader's current row as text, with "<cut>" after a value that went on;
 // nothing for NULL.
 std::optional<std::string> ReadColumn(ResultReader& reader, int column, std::vector<char>& buffer) {
@@ -28,6 +26,33 @@ DriverFacts Unknown(const DriverFacts& driver) {
   unknown.name = "unknown.so";
   return unknown;
 }
+
+class ResultReaderTest : public DatabaseTest {
+ protected:
+  // Reads the `rows` rows of `select` (`columns` columns) the driver's own way, then as a
+  // driver that the reader does not know; gives `row` each row's number (from 0) and a
+  // function that reads a column of it (ReadColumn).
+  template <typename Row>
+  void ReadBothWays(const std::string& select, int columns, std::size_t rows, Row row) {
+    for (const DriverFacts& driver : {odbc.Driver, Unknown(odbc.Driver)}) {
+      SCOPED_TRACE(driver.name);
+      OdbcStatement query(run, odbc);
+      ResultReader reader(run, query, driver);
+      query.Execute(select, "executing query");
+      reader.Start(columns);
+      std::vector<char> buffer(FIELD_READ_LENGTH + 1);
+      auto read = [&](int column) { return ReadColumn(reader, column, buffer); };
+      std::size_t k = 0;
+      while (reader.Next()) {
+        ASSERT_LT(k, rows);
+        row(k++, read);
+      }
+      EXPECT_EQ(k, rows);
+      EXPECT_FALSE(reader.Next());
+    }
+    EXPECT_TRUE(ui.Messages().empty());
+  }
+};
 
 // Every way of reading gives every value as one read of FIELD_READ_LENGTH bytes would: the
 // driver's own way (blocks and the fetch thread for the three drivers), and that of a driver the
@@ -59,30 +84,16 @@ TEST_P(ResultReaderTest, ReadsEveryRowAsOneReadOfEachValueWould) {
   }
   ASSERT_TRUE(Connect());
 
-  for (const DriverFacts& driver : {odbc.Driver, Unknown(odbc.Driver)}) {
-    SCOPED_TRACE(driver.name);
-    OdbcStatement query(run, odbc);
-    ResultReader reader(run, query, driver);
-    query.Execute("SELECT id, v, w FROM t ORDER BY id", "executing query");
-    reader.Start(3);
-    std::vector<char> buffer(FIELD_READ_LENGTH + 1);
-    auto read = [&](int column) { return ReadColumn(reader, column, buffer); };
-    int k = 0;
-    while (reader.Next()) {
-      ++k;
-      ASSERT_LE(k, rows);
-      EXPECT_EQ(read(1), std::to_string(k));
-      std::optional<std::string> v = v_value(k);
-      if (v && v->size() > FIELD_READ_LENGTH) *v = v->substr(0, FIELD_READ_LENGTH) + "<cut>";
-      if (k % 3 != 0) {
-        EXPECT_EQ(read(2), v) << "row " << k;
-      }
-      EXPECT_EQ(read(3), "w" + std::to_string(k));
+  ReadBothWays("SELECT id, v, w FROM t ORDER BY id", 3, rows, [&](std::size_t row, auto& read) {
+    const int k = static_cast<int>(row) + 1;
+    EXPECT_EQ(read(1), std::to_string(k));
+    std::optional<std::string> v = v_value(k);
+    if (v && v->size() > FIELD_READ_LENGTH) *v = v->substr(0, FIELD_READ_LENGTH) + "<cut>";
+    if (k % 3 != 0) {
+      EXPECT_EQ(read(2), v) << "row " << k;
     }
-    EXPECT_EQ(k, rows);
-    EXPECT_FALSE(reader.Next());
-  }
-  EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(read(3), "w" + std::to_string(k));
+  });
 }
 
 // A date comes as the driver's own text, whatever the reader binds it as: MariaDB's dates are
@@ -107,26 +118,15 @@ TEST_P(ResultReaderTest, ReadsDatesAsTheDriversText) {
   std::vector<std::vector<std::string>> expected;
   ASSERT_TRUE(Query("SELECT id, d FROM t ORDER BY id", expected));
   ASSERT_EQ(expected.size(), rows);
-  if (Driver() == "mariadb") EXPECT_EQ(expected[4][1], "0000-00-00");
+  if (Driver() == "mariadb") {
+    EXPECT_EQ(expected[4][1], "0000-00-00");
+  }
   ASSERT_TRUE(Connect());
 
-  for (const DriverFacts& driver : {odbc.Driver, Unknown(odbc.Driver)}) {
-    SCOPED_TRACE(driver.name);
-    OdbcStatement query(run, odbc);
-    ResultReader reader(run, query, driver);
-    query.Execute("SELECT id, d FROM t ORDER BY id", "executing query");
-    reader.Start(2);
-    std::vector<char> buffer(FIELD_READ_LENGTH + 1);
-    std::size_t k = 0;
-    while (reader.Next()) {
-      ASSERT_LT(k, rows);
-      EXPECT_EQ(ReadColumn(reader, 1, buffer), std::to_string(k));
-      EXPECT_EQ(ReadColumn(reader, 2, buffer).value_or("<NULL>"), expected[k][1]) << "row " << k;
-      ++k;
-    }
-    EXPECT_EQ(k, rows);
-  }
-  EXPECT_TRUE(ui.Messages().empty());
+  ReadBothWays("SELECT id, d FROM t ORDER BY id", 2, rows, [&](std::size_t k, auto& read) {
+    EXPECT_EQ(read(1), std::to_string(k));
+    EXPECT_EQ(read(2).value_or("<NULL>"), expected[k][1]) << "row " << k;
+  });
 }
 
 BRACKWEN_ALL_DATABASES(ResultReaderTest);
