@@ -29,29 +29,35 @@ static_assert(FIELD_READ_LENGTH == FIELD_MAX_LENGTH + FIELD_PEEK_LENGTH);
 // Why a value lost its end on the way into its field.
 enum class Cut { kNone, kLength, kNul };
 
+// What TakeValue kept of a value: why it lost its end, and the separators and backslashes of
+// what is kept, for CheckScannedField.
+struct TakenValue {
+  Cut cut = Cut::kNone;
+  std::size_t separators = 0;
+};
+
 // Takes the value that the reader delivered into `field` (TextValue): ends it at its first NUL
 // byte, which the data file cannot hold and which some drivers end the value at themselves, or
 // at FIELD_MAX_LENGTH bytes (less a UTF-8 character that the cut would split), with ScanValue's
-// one pass. A NULL leaves the field empty. Returns the separators and backslashes of what is
-// kept, for CheckScannedField, and sets `is_null` and `cut`.
-std::size_t TakeValue(FieldBuffer& field, TextValue value, bool& is_null, Cut& cut) {
-  cut = Cut::kNone;
-  is_null = value.null;
+// one pass. A NULL leaves the field empty.
+TakenValue TakeValue(FieldBuffer& field, TextValue value) {
   if (value.null) {
     field.length = 0;
     field.text[0] = '\0';
-    return 0;
+    return {};
   }
+  TakenValue taken;
   ValueScan scan = ScanValue(field.text, value.length);
   if (scan.nul) {
-    cut = Cut::kNul;
+    taken.cut = Cut::kNul;
   } else if (value.length > FIELD_MAX_LENGTH) {
-    cut = Cut::kLength;
+    taken.cut = Cut::kLength;
     scan = ScanValue(field.text, CutLength({field.text, value.length}));
   }
   field.length = scan.length;
   field.text[scan.length] = '\0';
-  return scan.separators;
+  taken.separators = scan.separators;
+  return taken;
 }
 
 // What the end of the run tells about the values: those that did not fit their attributes, by
@@ -234,11 +240,10 @@ void WriteRows(RunState& run, OdbcHandles& odbc, AttributeTable& table,
     line.clear();
     std::size_t target_start = 0, target_length = 0;
     for (int j = 1; j <= count; ++j) {
-      Cut cut = Cut::kNone;
-      bool is_null = false;
-      const std::size_t separators = TakeValue(*field, reader.Value(j, field->text), is_null, cut);
-      tally.NoteCut(cut, j);
-      if (!CheckScannedField(run, table, j, *field, is_null, separators)) {
+      const TextValue value = reader.Value(j, field->text);
+      const TakenValue taken = TakeValue(*field, value);
+      tally.NoteCut(taken.cut, j);
+      if (!CheckScannedField(run, table, j, *field, value.null, taken.separators)) {
         tally.NoteBad(j, run.PositionCount);
       }
       all_unknown = all_unknown && field->view() == "?";
