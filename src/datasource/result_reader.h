@@ -65,7 +65,6 @@ class ResultReader {
 
   TextValue ReadValue(int column, char* buffer);
   TextValue BlockRowValue(std::size_t row, int column, char* buffer);
-  void ReadNextBatch();
 
   RunState& run_;
   OdbcStatement& query_;
